@@ -1,0 +1,171 @@
+#include "engine/events.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/director.h"
+#include "engine/node.h"
+
+namespace rs {
+
+Vec2 Touch::location() const {
+    return Director::get().viewToScene(view);
+}
+
+Vec2 Touch::previousLocation() const {
+    return Director::get().viewToScene(previousView);
+}
+
+Vec2 Touch::startLocation() const {
+    return Director::get().viewToScene(startView);
+}
+
+EventDispatcher::ListenerId EventDispatcher::addTouchListener(Node* node, TouchListener listener) {
+    if (node == nullptr) return 0;
+    auto entry = std::make_unique<Entry>();
+    entry->id = m_nextId++;
+    entry->node = node;
+    entry->isTouch = true;
+    entry->touch = std::move(listener);
+    entry->alive = true;
+    m_entries.push_back(std::move(entry));
+    return m_entries.back()->id;
+}
+
+EventDispatcher::ListenerId EventDispatcher::addKeyListener(Node* node, KeyListener listener) {
+    if (node == nullptr) return 0;
+    auto entry = std::make_unique<Entry>();
+    entry->id = m_nextId++;
+    entry->node = node;
+    entry->isTouch = false;
+    entry->key = std::move(listener);
+    entry->alive = true;
+    m_entries.push_back(std::move(entry));
+    return m_entries.back()->id;
+}
+
+void EventDispatcher::removeListener(ListenerId id) {
+    for (auto& e : m_entries) {
+        if (e->id == id) e->alive = false;
+    }
+    compact();
+}
+
+void EventDispatcher::removeListenersFor(Node* node) {
+    for (auto& e : m_entries) {
+        if (e->node == node) e->alive = false;
+    }
+    // A later node at the same address must not inherit the pause.
+    std::erase(m_paused, node);
+    compact();
+}
+
+void EventDispatcher::pauseListeners(Node* node) {
+    if (!listenersPaused(node)) m_paused.push_back(node);
+}
+
+void EventDispatcher::resumeListeners(Node* node) {
+    std::erase(m_paused, node);
+}
+
+bool EventDispatcher::listenersPaused(const Node* node) const {
+    return std::find(m_paused.begin(), m_paused.end(), node) != m_paused.end();
+}
+
+std::vector<EventDispatcher::Entry*> EventDispatcher::ordered(Node* root, bool touch) {
+    std::vector<Entry*> out;
+    if (root == nullptr) return out;
+    std::unordered_map<const Node*, std::vector<Entry*>> byNode;
+    for (auto& e : m_entries) {
+        if (e->alive && e->isTouch == touch) byNode[e->node].push_back(e.get());
+    }
+    if (byNode.empty()) return out;
+    // Drawing order: children below the node, the node, children above it.
+    std::vector<std::pair<Node*, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [node, expanded] = stack.back();
+        stack.pop_back();
+        if (expanded) {
+            auto it = byNode.find(node);
+            if (it != byNode.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+            continue;
+        }
+        const std::vector<Node*> kids = node->children();
+        // Pushed in reverse so they pop in drawing order.
+        std::size_t firstAbove = 0;
+        while (firstAbove < kids.size() && kids[firstAbove]->localZOrder() < 0) ++firstAbove;
+        for (std::size_t i = kids.size(); i > firstAbove; --i)
+            stack.push_back({kids[i - 1], false});
+        stack.push_back({node, true});
+        for (std::size_t i = firstAbove; i > 0; --i) stack.push_back({kids[i - 1], false});
+    }
+    // Top-most (last drawn) first.
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void EventDispatcher::dispatchTouch(Node* root, Phase phase, const Touch& touch) {
+    ++m_depth;
+    const std::vector<Entry*> listeners = ordered(root, true);
+    for (Entry* e : listeners) {
+        if (m_gate && m_gate()) break;
+        if (!e->alive || !e->node->isRunning() || listenersPaused(e->node)) continue;
+        if (phase == Phase::Began) {
+            if (!e->touch.onBegan) continue;
+            const bool claimed = e->touch.onBegan(touch);
+            if (!claimed || !e->alive) continue;
+            e->claimed.push_back(touch.id);
+            if (e->touch.swallow) break;
+            continue;
+        }
+        if (std::find(e->claimed.begin(), e->claimed.end(), touch.id) == e->claimed.end()) continue;
+        const bool swallow = e->touch.swallow;
+        if (phase == Phase::Ended || phase == Phase::Cancelled) std::erase(e->claimed, touch.id);
+        const auto& handler = phase == Phase::Moved   ? e->touch.onMoved
+                              : phase == Phase::Ended ? e->touch.onEnded
+                                                      : e->touch.onCancelled;
+        // Entries outlive the dispatch (removal only marks them), so the handler may remove
+        // its own listener.
+        if (handler) handler(touch);
+        if (swallow) break;
+    }
+    if (phase == Phase::Ended || phase == Phase::Cancelled) {
+        for (auto& e : m_entries) std::erase(e->claimed, touch.id);
+    }
+    --m_depth;
+    compact();
+}
+
+void EventDispatcher::dispatchKeyReleased(Node* root, int keyCode) {
+    ++m_depth;
+    const std::vector<Entry*> listeners = ordered(root, false);
+    for (Entry* e : listeners) {
+        if (m_gate && m_gate()) break;
+        if (!e->alive || !e->node->isRunning() || listenersPaused(e->node)) continue;
+        if (e->key.onReleased) e->key.onReleased(keyCode);
+    }
+    --m_depth;
+    compact();
+}
+
+void EventDispatcher::forgetTouches() {
+    for (auto& e : m_entries) e->claimed.clear();
+}
+
+void EventDispatcher::clear() {
+    for (auto& e : m_entries) e->alive = false;
+    m_paused.clear();
+    compact();
+}
+
+std::size_t EventDispatcher::listenerCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return e->alive; }));
+}
+
+void EventDispatcher::compact() {
+    if (m_depth > 0) return;
+    std::erase_if(m_entries, [](const auto& e) { return !e->alive; });
+}
+
+}  // namespace rs

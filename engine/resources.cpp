@@ -1,0 +1,89 @@
+#include "engine/resources.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/log.h"
+
+namespace rs {
+
+namespace {
+
+constexpr std::size_t kPngHeaderBytes = 24;  // signature, IHDR length and type, width, height
+
+std::uint32_t readBigEndian(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+}  // namespace
+
+bool pngSize(const std::uint8_t* data, std::size_t length, Size& out) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (data == nullptr || length < kPngHeaderBytes) return false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (data[i] != kSignature[i]) return false;
+    }
+    if (data[12] != 'I' || data[13] != 'H' || data[14] != 'D' || data[15] != 'R') return false;
+    const std::uint32_t width = readBigEndian(data + 16);
+    const std::uint32_t height = readBigEndian(data + 20);
+    // The format caps both sides at 2^31 - 1; zero is invalid.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
+    out = Size{static_cast<float>(width), static_cast<float>(height)};
+    return true;
+}
+
+PngHeaderImageInfo::PngHeaderImageInfo(std::string assetDir) : m_dir(std::move(assetDir)) {}
+
+Size PngHeaderImageInfo::imageSize(const std::string& file) {
+    auto it = m_sizes.find(file);
+    if (it != m_sizes.end()) return it->second;
+
+    const std::string path = m_dir.empty() ? file : m_dir + "/" + file;
+    std::uint8_t header[kPngHeaderBytes] = {};
+    std::size_t got = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        got = static_cast<std::size_t>(in.gcount());
+    }
+    Size size;
+    if (!pngSize(header, got, size)) {
+        RS_LOGE("engine", "cannot read picture \"%s\": using a %gx%g placeholder", file.c_str(),
+                static_cast<double>(kPlaceholderImageSize.width),
+                static_cast<double>(kPlaceholderImageSize.height));
+        size = kPlaceholderImageSize;
+    }
+    // Remembered either way, so a missing picture is reported once.
+    m_sizes[file] = size;
+    return size;
+}
+
+bool PngHeaderImageInfo::addImageData(const std::string& key,
+                                      const std::vector<std::uint8_t>& bytes) {
+    Size size;
+    if (!pngSize(bytes.data(), bytes.size(), size)) return false;
+    m_sizes[key] = size;
+    return true;
+}
+
+Size ApproximateFontMetrics::textSize(const std::string& /*fontFile*/, float pointSize,
+                                      const std::string& text) {
+    // Characters are code points, not bytes: UTF-8 continuation bytes do not count.
+    std::size_t longest = 0;
+    std::size_t current = 0;
+    std::size_t lines = 1;
+    for (unsigned char ch : text) {
+        if (ch == '\n') {
+            ++lines;
+            current = 0;
+            continue;
+        }
+        if ((ch & 0xC0) != 0x80) ++current;
+        if (current > longest) longest = current;
+    }
+    return Size{0.55f * pointSize * static_cast<float>(longest),
+                1.2f * pointSize * static_cast<float>(lines)};
+}
+
+}  // namespace rs

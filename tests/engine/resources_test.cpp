@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/application.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "tests/support/harness.h"
+
+namespace rs {
+namespace {
+
+std::vector<std::uint8_t> pngHeader(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (std::uint32_t v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+    for (int i = 0; i < 5; ++i) b.push_back(0);  // depth, colour type, ... (not read)
+    return b;
+}
+
+class AssetDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("rs_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(AssetDirTest, PictureSizesComeFromThePngHeader) {
+    write("ball.png", pngHeader(96, 128));
+    write("wide.png", pngHeader(1536, 2));
+    testing::LogCapture log;
+    PngHeaderImageInfo images(dir.string());
+    EXPECT_EQ(images.imageSize("ball.png"), (Size{96.0f, 128.0f}));
+    EXPECT_EQ(images.imageSize("wide.png"), (Size{1536.0f, 2.0f}));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(AssetDirTest, MissingOrBrokenPicturesGiveThePlaceholderAndOneErrorEach) {
+    auto broken = pngHeader(10, 10);
+    broken[1] = 'X';
+    write("broken.png", broken);
+    auto truncated = pngHeader(10, 10);
+    truncated.resize(20);
+    write("short.png", truncated);
+    auto zero = pngHeader(0, 10);
+    write("zero.png", zero);
+    testing::LogCapture log;
+    PngHeaderImageInfo images(dir.string());
+    for (const char* name : {"absent.png", "broken.png", "short.png", "zero.png"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        EXPECT_EQ(images.imageSize(name), kPlaceholderImageSize);
+        EXPECT_EQ(images.imageSize(name), kPlaceholderImageSize);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines()[0].message.find(name), std::string::npos);
+    }
+}
+
+TEST(ImageDataTest, AddImageDataAcceptsOnlyPngBytes) {
+    PngHeaderImageInfo images("");
+    EXPECT_TRUE(images.addImageData("inline-key", pngHeader(7, 9)));
+    EXPECT_EQ(images.imageSize("inline-key"), (Size{7.0f, 9.0f}));
+    EXPECT_FALSE(images.addImageData("junk", {1, 2, 3}));
+    Size out;
+    EXPECT_FALSE(pngSize(nullptr, 0, out));
+}
+
+TEST_F(AssetDirTest, AssetsAreReadByNameUnderTheRoot) {
+    write("data.txt", {'h', 'i'});
+    const std::string previous = assetRoot();
+    setAssetRoot(dir.string());
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(readAsset("data.txt", bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'h', 'i'}));
+    EXPECT_FALSE(readAsset("nothing.txt", bytes));
+    EXPECT_EQ(assetPath("x.png"), (dir / "x.png").string());
+    setAssetRoot(previous);
+}
+
+TEST(FontMetricsTest, ApproximateSizesCountCharactersAndLines) {
+    ApproximateFontMetrics fonts;
+    EXPECT_EQ(fonts.textSize("f.otf", 100.0f, "").width, 0.0f);
+    EXPECT_FLOAT_EQ(fonts.textSize("f.otf", 100.0f, "").height, 120.0f);
+    EXPECT_FLOAT_EQ(fonts.textSize("f.otf", 100.0f, "12:05").width, 5 * 55.0f);
+    EXPECT_FLOAT_EQ(fonts.textSize("f.otf", 10.0f, "\xc3\xa9t\xc3\xa9").width, 3 * 5.5f);
+    const Size two = fonts.textSize("f.otf", 10.0f, "abc\nab");
+    EXPECT_FLOAT_EQ(two.width, 3 * 5.5f);
+    EXPECT_FLOAT_EQ(two.height, 24.0f);
+}
+
+TEST(MemorySettingsTest, FlushedHoldsTheValuesAsOfTheLastFlush) {
+    MemorySettings s;
+    EXPECT_EQ(s.getInt("LEVEL_HSCORE_KEY"), 0);
+    EXPECT_EQ(s.getInt("LEVEL_HSCORE_KEY", 42), 42);
+    s.setInt("LEVEL_HSCORE_KEY", 12);
+    EXPECT_TRUE(s.has("LEVEL_HSCORE_KEY"));
+    EXPECT_TRUE(s.dirty());
+    EXPECT_TRUE(s.flushed().empty());
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.flushed().at("LEVEL_HSCORE_KEY"), 12);
+    s.setInt("LEVEL_HSCORE_KEY", 9);
+    EXPECT_EQ(s.getInt("LEVEL_HSCORE_KEY"), 9);
+    EXPECT_EQ(s.flushed().at("LEVEL_HSCORE_KEY"), 12);
+    EXPECT_EQ(s.flushCount(), 1);
+    s.seed("LOOP_HS_KEY", 1);
+    EXPECT_EQ(s.flushed().at("LOOP_HS_KEY"), 1);
+    EXPECT_EQ(s.flushCount(), 1);
+}
+
+TEST(HarnessSettingsTest, StartValuesAreAlreadyFlushed) {
+    testing::HarnessOptions o;
+    o.settings = {{"LEVEL_HSCORE_KEY", 30}};
+    testing::Harness h(o);
+    EXPECT_EQ(h.director().settings().getInt("LEVEL_HSCORE_KEY"), 30);
+    EXPECT_EQ(h.settings().flushed().at("LEVEL_HSCORE_KEY"), 30);
+    EXPECT_FALSE(h.settings().dirty());
+    EXPECT_EQ(h.settings().flushCount(), 0);
+    EXPECT_EQ(h.director().animationInterval(), 0.016666668f);
+    EXPECT_EQ(h.director().view()->title(), "Rowshift");
+}
+
+TEST(RecordingAudioTest, KeepsTheMusicStateAndEveryEffect) {
+    RecordingAudio audio;
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+    audio.pauseMusic();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+    audio.playMusic("BG.mp3", true);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_EQ(audio.musicFile(), "BG.mp3");
+    EXPECT_TRUE(audio.musicLoops());
+    audio.pauseMusic();
+    EXPECT_EQ(audio.musicState(), MusicState::Paused);
+    audio.resumeMusic();
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    const int first = audio.playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f);
+    const int second = audio.playEffect("Pimple Burst.mp3", false, 1.0f, 0.0f, 1.0f);
+    EXPECT_NE(first, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(audio.takeNewEffects(), (std::vector<std::string>{"Button.mp3", "Pimple Burst.mp3"}));
+    EXPECT_TRUE(audio.takeNewEffects().empty());
+    audio.pauseAllEffects();
+    EXPECT_TRUE(audio.effectsPaused());
+    audio.resumeAllEffects();
+    EXPECT_FALSE(audio.effectsPaused());
+    using C = RecordingAudio::Call;
+    EXPECT_EQ(audio.calls(),
+              (std::vector<C>{C::PauseMusic, C::PlayMusic, C::PauseMusic, C::ResumeMusic,
+                              C::PlayEffect, C::PlayEffect, C::PauseEffects, C::ResumeEffects}));
+    EXPECT_EQ(audio.effects().size(), 2u);
+    audio.clear();
+    EXPECT_TRUE(audio.effects().empty());
+}
+
+class CountingSink : public LogSink {
+public:
+    void write(LogLevel, std::string_view, std::string_view) override { ++lines; }
+    int lines = 0;
+};
+
+TEST(LogTest, LevelFilterAndCaptureRestoreTheSinkAndLevel) {
+    CountingSink counting;
+    LogSink* original = setLogSink(&counting);
+    const LogLevel originalLevel = logLevel();
+    setLogLevel(LogLevel::Info);
+    RS_LOGD("t", "dropped %d", 1);
+    RS_LOGI("t", "kept");
+    EXPECT_EQ(counting.lines, 1);
+    {
+        testing::LogCapture capture;
+        EXPECT_EQ(logLevel(), LogLevel::Debug);
+        RS_LOGD("main", "value %d and %s", 7, "text");
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.lines()[0].tag, "main");
+        EXPECT_EQ(capture.countExact("value 7 and text"), 1);
+        EXPECT_EQ(capture.count("value"), 1);
+    }
+    EXPECT_EQ(logLevel(), LogLevel::Info);
+    RS_LOGW("t", "back to counting");
+    EXPECT_EQ(counting.lines, 2);
+    setLogSink(original);
+    setLogLevel(originalLevel);
+
+    LogLevel parsed = LogLevel::Debug;
+    EXPECT_TRUE(parseLogLevel("error", parsed));
+    EXPECT_EQ(parsed, LogLevel::Error);
+    EXPECT_FALSE(parseLogLevel("loud", parsed));
+    EXPECT_EQ(formatString("%s-%03d", "x", 5), "x-005");
+    EXPECT_EQ(formatString("%s", std::string(1000, 'y').c_str()).size(), 1000u);
+}
+
+class TestApp : public Application {
+public:
+    bool launch() override { return true; }
+    void enterBackground() override {}
+    void enterForeground() override {}
+    void configureSurface() override {}
+};
+
+TEST(ApplicationTest, TheInstanceExistsWhileTheObjectLives) {
+    EXPECT_EQ(Application::instance(), nullptr);
+    {
+        TestApp app;
+        EXPECT_EQ(Application::instance(), &app);
+    }
+    EXPECT_EQ(Application::instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace rs
