@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/settings.h"
+
+namespace rs {
+
+/// Settings kept in a human-readable file of "KEY=123" lines (and "#" comments).
+///
+/// Loading: a missing file means defaults. A file that cannot be read or does not parse is
+/// never deleted: it is renamed aside (see keptAsidePath()), a warning names both paths and
+/// the store starts from defaults.
+///
+/// flush() is crash-safe: the values go to a temporary file in the same folder, which is
+/// fsynced, renamed over the old file, and then the folder itself is fsynced.
+class FileSettings : public Settings {
+public:
+    /// The file's name inside the data folder.
+    static constexpr const char* kFileName = "settings.txt";
+    /// Larger files are treated as corrupt rather than read.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+    /// Loads `path` at once (see above).
+    explicit FileSettings(std::string path);
+    /// A store at `folder`/settings.txt.
+    static std::unique_ptr<FileSettings> inFolder(const std::string& folder);
+
+    int getInt(std::string_view key, int fallback = 0) const override;
+    /// Keys must be non-empty and free of '=', '#', whitespace and control characters; others
+    /// are refused with a warning (they could not be read back).
+    void setInt(std::string_view key, int value) override;
+    bool flush() override;
+
+    const std::string& path() const { return m_path; }
+    /// Where an unreadable or corrupt file was moved at load; empty when none was.
+    const std::string& keptAsidePath() const { return m_keptAside; }
+    static bool isValidKey(std::string_view key);
+
+    /// Parses the file's text. False with a short reason (naming the line) when it is not a
+    /// settings file.
+    static bool parse(std::string_view text, std::map<std::string, int, std::less<>>& out,
+                      std::string& reason);
+    /// The file text for `values`.
+    static std::string serialize(const std::map<std::string, int, std::less<>>& values);
+
+private:
+    void load();
+    void keepAside(const std::string& why);
+
+    std::string m_path;
+    std::string m_keptAside;
+    std::map<std::string, int, std::less<>> m_values;
+    /// The old file could not be moved aside: saving would overwrite it, so saving is refused.
+    bool m_protectOldFile = false;
+};
+
+}  // namespace rs
