@@ -60,7 +60,9 @@ bool fsyncFolder(const std::string& folder) {
 
 }  // namespace
 
-FileSettings::FileSettings(std::string path) : m_path(std::move(path)) { load(); }
+FileSettings::FileSettings(std::string path) : m_path(std::move(path)) {
+    load();
+}
 
 std::unique_ptr<FileSettings> FileSettings::inFolder(const std::string& folder) {
     std::string path = folder;
@@ -178,14 +180,17 @@ void FileSettings::keepAside(const std::string& why) {
     if (!exists(target) && ::rename(m_path.c_str(), target.c_str()) == 0) {
         m_keptAside = target;
         fsyncFolder(folderOf(m_path));
-        RS_LOGW(kTag, "settings file \"%s\" is unreadable or corrupt (%s): kept it as \"%s\"; "
-                      "using defaults", m_path.c_str(), why.c_str(), target.c_str());
+        RS_LOGW(kTag,
+                "settings file \"%s\" is unreadable or corrupt (%s): kept it as \"%s\"; "
+                "using defaults",
+                m_path.c_str(), why.c_str(), target.c_str());
         return;
     }
     m_protectOldFile = true;
-    RS_LOGW(kTag, "settings file \"%s\" is unreadable or corrupt (%s) and could not be moved "
-                  "aside (%s); using defaults and leaving it untouched", m_path.c_str(),
-            why.c_str(), std::strerror(errno));
+    RS_LOGW(kTag,
+            "settings file \"%s\" is unreadable or corrupt (%s) and could not be moved "
+            "aside (%s); using defaults and leaving it untouched",
+            m_path.c_str(), why.c_str(), std::strerror(errno));
 }
 
 int FileSettings::getInt(std::string_view key, int fallback) const {
@@ -238,8 +243,8 @@ bool FileSettings::flush() {
         return false;
     }
     if (!fsyncFolder(folderOf(m_path))) {
-        RS_LOGW(kTag, "saved settings to \"%s\" but could not sync its folder (%s)",
-                m_path.c_str(), std::strerror(errno));
+        RS_LOGW(kTag, "saved settings to \"%s\" but could not sync its folder (%s)", m_path.c_str(),
+                std::strerror(errno));
         return false;
     }
     return true;

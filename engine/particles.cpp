@@ -44,9 +44,8 @@ bool isSafeAssetName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         const auto slash = name.find('/', start);
-        const std::string_view part =
-            name.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                               : slash - start);
+        const std::string_view part = name.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -226,7 +225,8 @@ public:
         const auto it = values.find(key);
         if (it == values.end()) return fallback;
         std::string_view s = it->second;
-        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+            s.remove_prefix(1);
         while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
         float v = 0;
@@ -451,13 +451,21 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
     return true;
 }
 
-std::size_t ParticleSystem::particleCount() const { return m_impl->particles.size(); }
+std::size_t ParticleSystem::particleCount() const {
+    return m_impl->particles.size();
+}
 
-bool ParticleSystem::isEmpty() const { return !m_impl->loaded; }
+bool ParticleSystem::isEmpty() const {
+    return !m_impl->loaded;
+}
 
-bool ParticleSystem::isActive() const { return m_impl->loaded && m_impl->active; }
+bool ParticleSystem::isActive() const {
+    return m_impl->loaded && m_impl->active;
+}
 
-const std::string& ParticleSystem::textureKey() const { return m_impl->textureKey; }
+const std::string& ParticleSystem::textureKey() const {
+    return m_impl->textureKey;
+}
 
 void ParticleSystem::onEnter() {
     Node::onEnter();
@@ -508,8 +516,7 @@ void ParticleSystem::Impl::emit(const ParticleSystem& self) {
         p.radius = startRadius;
         p.deltaRadius = p.timeToLive > 0 ? (endRadius - startRadius) / p.timeToLive : 0.0f;
         p.angle = angle;
-        p.degreesPerSecond =
-            (c.rotatePerSecond + c.rotatePerSecondVar * random11()) * kPi / 180.0f;
+        p.degreesPerSecond = (c.rotatePerSecond + c.rotatePerSecondVar * random11()) * kPi / 180.0f;
         p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
     }
     if (p.timeToLive > 0) particles.push_back(p);

@@ -1,5 +1,6 @@
 #include "game/app/globals.h"
 
+#include "game/host/view_factor.h"
 #include "game/puzzle/deal.h"
 
 int MUSIC = 1;
@@ -15,6 +16,7 @@ void resetProcessValues() {
     LOOP_HS = 0;
     eDeviceScreenHeight = 0.0f;
     resetDealGenerator();
+    resetViewFactor();
 }
 
 }  // namespace rs::game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace rs::desktop {
+
+/// The program's command line.
+struct Options {
+    int width = 1080;  // surface size in pixels
+    int height = 1920;
+    float zoom = 0;       // window pixels per surface pixel; 0 = fit the screen
+    std::string assets;   // empty: the installed assets, else the source tree's
+    std::string dataDir;  // empty: the per-user folder
+    LogLevel logLevel = LogLevel::Info;
+    bool headless = false;
+    std::int64_t frames = -1;  // -1: not given
+    std::string script;        // "-" = standard input
+    std::string screenshot;
+    bool help = false;
+};
+
+/// Parses argv[1..]. False with a message for a bad or unknown flag or a bad combination.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+/// The --help text.
+std::string usage();
+
+}  // namespace rs::desktop

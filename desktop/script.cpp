@@ -1,0 +1,227 @@
+#include "desktop/script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace rs::desktop {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+/// Splits at blanks, up to a "#" that starts a word.
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSpace(line[i])) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        const std::size_t start = i;
+        while (i < line.size() && !isSpace(line[i])) ++i;
+        out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool toInt(std::string_view s, std::int64_t& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+bool toFloat(std::string_view s, float& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+bool endsWithPng(std::string_view s) {
+    if (s.size() < 5) return false;
+    std::string tail(s.substr(s.size() - 4));
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+struct Verb {
+    const char* name;
+    ScriptCommand::Kind kind;
+};
+
+constexpr Verb kCommands[] = {
+    {"frames", ScriptCommand::Kind::Frames},
+    {"down", ScriptCommand::Kind::Down},
+    {"move", ScriptCommand::Kind::Move},
+    {"up", ScriptCommand::Kind::Up},
+    {"cancel", ScriptCommand::Kind::Cancel},
+    {"key", ScriptCommand::Kind::Key},
+    {"background", ScriptCommand::Kind::Background},
+    {"foreground", ScriptCommand::Kind::Foreground},
+    {"scale-view", ScriptCommand::Kind::ScaleView},
+    {"screenshot", ScriptCommand::Kind::Screenshot},
+    {"state", ScriptCommand::Kind::State},
+    {"quit", ScriptCommand::Kind::Quit},
+};
+
+const char* nameOf(ScriptCommand::Kind kind) {
+    for (const Verb& s : kCommands) {
+        if (s.kind == kind) return s.name;
+    }
+    return "?";
+}
+
+}  // namespace
+
+LineResult parseScriptLine(std::string_view line, ScriptCommand& out, std::string& error) {
+    for (const char c : line) {
+        if (c == '\0') {
+            error = "the line contains a NUL byte";
+            return LineResult::Error;
+        }
+    }
+    const std::vector<std::string_view> w = words(line);
+    if (w.empty()) return LineResult::Blank;
+    const Verb* verb = nullptr;
+    for (const Verb& s : kCommands) {
+        if (w[0] == s.name) verb = &s;
+    }
+    if (verb == nullptr) {
+        error = "unknown command " + quoted(w[0]);
+        return LineResult::Error;
+    }
+    ScriptCommand c;
+    c.kind = verb->kind;
+    const std::string name = verb->name;
+    auto wrongCount = [&](const char* usage) {
+        error = name + " takes " + usage + ", not " + std::to_string(w.size() - 1) +
+                (w.size() == 2 ? " argument" : " arguments");
+        return LineResult::Error;
+    };
+    switch (c.kind) {
+        case ScriptCommand::Kind::Frames:
+            if (w.size() != 2) return wrongCount("one argument (N)");
+            if (!toInt(w[1], c.frames) || c.frames < 0 || c.frames > kMaxScriptFrames) {
+                error = "frames needs a whole number from 0 to 100000000, not " + quoted(w[1]);
+                return LineResult::Error;
+            }
+            break;
+        case ScriptCommand::Kind::Down:
+        case ScriptCommand::Kind::Move:
+        case ScriptCommand::Kind::Up:
+        case ScriptCommand::Kind::Cancel: {
+            if (w.size() != 3 && w.size() != 4) return wrongCount("X Y [ID]");
+            if (!toFloat(w[1], c.x) || !toFloat(w[2], c.y)) {
+                error = name + " needs two numbers X Y (surface pixels)";
+                return LineResult::Error;
+            }
+            if (w.size() == 4) {
+                std::int64_t id = 0;
+                if (!toInt(w[3], id) || id < 0 || id > 1000000) {
+                    error = name + " needs a touch id from 0 to 1000000, not " + quoted(w[3]);
+                    return LineResult::Error;
+                }
+                c.id = static_cast<int>(id);
+            }
+            break;
+        }
+        case ScriptCommand::Kind::Key: {
+            if (w.size() != 2) return wrongCount("one argument (CODE)");
+            std::int64_t code = 0;
+            if (!toInt(w[1], code) || code < -2147483647 || code > 2147483647) {
+                error = "key needs a whole number, not " + quoted(w[1]);
+                return LineResult::Error;
+            }
+            c.code = static_cast<int>(code);
+            break;
+        }
+        case ScriptCommand::Kind::ScaleView:
+            if (w.size() != 2) return wrongCount("one argument (H)");
+            if (!toFloat(w[1], c.value)) {
+                error = "scale-view needs a number, not " + quoted(w[1]);
+                return LineResult::Error;
+            }
+            break;
+        case ScriptCommand::Kind::Screenshot:
+            if (w.size() != 2) return wrongCount("one argument (FILE.png)");
+            if (!endsWithPng(w[1])) {
+                error = "screenshot needs a file name ending in .png, not " + quoted(w[1]);
+                return LineResult::Error;
+            }
+            c.path = std::string(w[1]);
+            break;
+        case ScriptCommand::Kind::Background:
+        case ScriptCommand::Kind::Foreground:
+        case ScriptCommand::Kind::State:
+        case ScriptCommand::Kind::Quit:
+            if (w.size() != 1) return wrongCount("no arguments");
+            break;
+    }
+    out = std::move(c);
+    return LineResult::Command;
+}
+
+bool ScriptReader::next(ScriptCommand& out, ScriptError& error) {
+    while (!m_rest.empty()) {
+        const auto nl = m_rest.find('\n');
+        const std::string_view line = m_rest.substr(0, nl);
+        m_rest.remove_prefix(nl == std::string_view::npos ? m_rest.size() : nl + 1);
+        ++m_line;
+        std::string message;
+        switch (parseScriptLine(line, out, message)) {
+            case LineResult::Command:
+                out.line = m_line;
+                return true;
+            case LineResult::Blank:
+                continue;
+            case LineResult::Error:
+                error.line = m_line;
+                error.message = std::move(message);
+                return false;
+        }
+    }
+    error.line = 0;
+    error.message.clear();
+    return false;
+}
+
+bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, ScriptError& error) {
+    out.clear();
+    ScriptReader reader(text);
+    ScriptCommand c;
+    while (reader.next(c, error)) out.push_back(c);
+    return error.line == 0;
+}
+
+std::string describe(const ScriptCommand& c) {
+    char buffer[160];
+    switch (c.kind) {
+        case ScriptCommand::Kind::Frames:
+            std::snprintf(buffer, sizeof buffer, "frames %lld", static_cast<long long>(c.frames));
+            return buffer;
+        case ScriptCommand::Kind::Down:
+        case ScriptCommand::Kind::Move:
+        case ScriptCommand::Kind::Up:
+        case ScriptCommand::Kind::Cancel:
+            std::snprintf(buffer, sizeof buffer, "%s %g %g %d", nameOf(c.kind),
+                          static_cast<double>(c.x), static_cast<double>(c.y), c.id);
+            return buffer;
+        case ScriptCommand::Kind::Key:
+            return "key " + std::to_string(c.code);
+        case ScriptCommand::Kind::ScaleView:
+            std::snprintf(buffer, sizeof buffer, "scale-view %g", static_cast<double>(c.value));
+            return buffer;
+        case ScriptCommand::Kind::Screenshot:
+            return "screenshot " + c.path;
+        default:
+            return nameOf(c.kind);
+    }
+}
+
+}  // namespace rs::desktop

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/resources.h"
+
+struct SDL_Surface;
+
+namespace rs {
+
+/// Pictures decoded through SDL2_image, once per file, and kept for the life of the cache (so
+/// across scenes). A picture that is missing or cannot be decoded logs one error naming the
+/// file and is replaced by a visible 64 x 64 magenta and black checkerboard.
+class SdlImageCache : public ImageInfo {
+public:
+    struct Picture {
+        SDL_Surface* surface = nullptr;  // 32-bit ARGB, owned by the cache
+        /// Changes whenever the pixels under a key change (drawing caches key on it).
+        std::uint64_t serial = 0;
+        bool placeholder = false;
+        /// Every pixel fully opaque (drawing may then skip blending).
+        bool opaque = false;
+    };
+
+    SdlImageCache();
+    ~SdlImageCache() override;
+    SdlImageCache(const SdlImageCache&) = delete;
+    SdlImageCache& operator=(const SdlImageCache&) = delete;
+
+    Size imageSize(const std::string& file) override;
+    bool addImageData(const std::string& key, const std::vector<std::uint8_t>& bytes) override;
+
+    /// The picture for a file name or addImageData key, decoded on first use.
+    const Picture& picture(const std::string& file);
+    /// The checkerboard shown for missing pictures and fonts.
+    const Picture& placeholder() const { return m_placeholder; }
+    /// Files decoded from disk so far (each at most once).
+    int decodeCount() const { return m_decodes; }
+
+private:
+    Picture adopt(SDL_Surface* decoded);
+
+    std::map<std::string, Picture, std::less<>> m_pictures;
+    Picture m_placeholder;
+    std::uint64_t m_nextSerial = 1;
+    int m_decodes = 0;
+};
+
+}  // namespace rs

@@ -1,0 +1,428 @@
+#include "engine/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/sdl/sdl_fonts.h"
+#include "engine/sdl/sdl_images.h"
+
+namespace rs {
+
+namespace {
+
+constexpr const char* kTag = "render";
+/// A label keeps its text picture while the on-screen size stays within this ratio of it.
+constexpr float kTextScaleSlack = 0.15f;
+/// Text pictures of labels not drawn for this many frames are dropped.
+constexpr std::uint64_t kTextKeepFrames = 120;
+
+}  // namespace
+
+void SdlSurfaceDeleter::operator()(SDL_Surface* s) const {
+    SDL_FreeSurface(s);
+}
+
+SdlRenderer::SdlRenderer(SdlImageCache& images, SdlFontCache& fonts)
+    : m_images(images), m_fonts(fonts) {}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
+                                                          SdlImageCache& images,
+                                                          SdlFontCache& fonts) {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer(images, fonts));
+    r->m_width = width;
+    r->m_height = height;
+    r->m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (r->m_surface != nullptr) r->m_renderer = SDL_CreateSoftwareRenderer(r->m_surface);
+    if (r->m_renderer == nullptr) {
+        RS_LOGE(kTag, "cannot make a %dx%d off-screen renderer: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    r->m_name = "software (off-screen)";
+    r->m_software = true;
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, int width, int height,
+                                                          bool accelerated, SdlImageCache& images,
+                                                          SdlFontCache& fonts) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer(images, fonts));
+    r->m_window = window;
+    r->m_width = width;
+    r->m_height = height;
+    if (accelerated) {
+        r->m_renderer = SDL_CreateRenderer(
+            window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (r->m_renderer != nullptr && !r->makeCanvasTexture()) {
+            SDL_DestroyRenderer(r->m_renderer);
+            r->m_renderer = nullptr;
+        }
+        if (r->m_renderer == nullptr) {
+            RS_LOGW(kTag, "no GPU renderer (%s): drawing in software", SDL_GetError());
+        }
+    }
+    if (r->m_renderer == nullptr) {
+        r->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (r->m_renderer != nullptr && !r->makeCanvasTexture()) {
+            SDL_DestroyRenderer(r->m_renderer);
+            r->m_renderer = nullptr;
+        }
+    }
+    if (r->m_renderer == nullptr) {
+        RS_LOGE(kTag, "cannot draw into the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r->m_renderer, &info) == 0) {
+        r->m_name = info.name;
+        r->m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    } else {
+        r->m_name = "unknown";
+    }
+    return r;
+}
+
+bool SdlRenderer::makeCanvasTexture() {
+    m_canvas = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 m_width, m_height);
+    if (m_canvas == nullptr) return false;
+    SDL_SetTextureScaleMode(m_canvas, SDL_ScaleModeLinear);
+    return true;
+}
+
+SdlRenderer::~SdlRenderer() {
+    // The caches may already be gone here: only this renderer's own objects are touched.
+    for (auto& [serial, texture] : m_textures) SDL_DestroyTexture(texture);
+    for (auto& [node, entry] : m_text) {
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    if (m_canvas != nullptr) SDL_DestroyTexture(m_canvas);
+    if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
+    if (m_surface != nullptr) SDL_FreeSurface(m_surface);
+}
+
+void SdlRenderer::beginFrame(Size surface, const Affine& designToSurface) {
+    (void)surface;  // the canvas has the surface's size; a different size is drawn to scale
+    // Flip y: the engine's pixels count from the bottom, SDL's from the top.
+    Affine flip;
+    flip.d = -1.0f;
+    flip.ty = static_cast<float>(m_height);
+    if (surface.width > 0 && surface.height > 0 &&
+        (surface.width != static_cast<float>(m_width) ||
+         surface.height != static_cast<float>(m_height))) {
+        Affine fit;
+        fit.a = static_cast<float>(m_width) / surface.width;
+        fit.d = static_cast<float>(m_height) / surface.height;
+        m_toPixels = flip * fit * designToSurface;
+    } else {
+        m_toPixels = flip * designToSurface;
+    }
+    if (m_canvas != nullptr) SDL_SetRenderTarget(m_renderer, m_canvas);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    ++m_frameSerial;
+    m_inFrame = true;
+}
+
+int SdlRenderer::blendMode(Blend blend) {
+    switch (blend) {
+        case Blend::Additive:
+            return SDL_BLENDMODE_ADD;
+        case Blend::Premultiplied:
+            if (m_premultipliedMode == 0) {
+                m_premultipliedMode = SDL_ComposeCustomBlendMode(
+                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            }
+            return m_premultipliedSupported ? m_premultipliedMode : SDL_BLENDMODE_BLEND;
+        case Blend::Alpha:
+        default:
+            return SDL_BLENDMODE_BLEND;
+    }
+}
+
+SDL_Texture* SdlRenderer::placeholderTexture() {
+    const SdlImageCache::Picture& p = m_images.placeholder();
+    const auto it = m_textures.find(p.serial);
+    if (it != m_textures.end()) return it->second;
+    SDL_Texture* t =
+        p.surface != nullptr ? SDL_CreateTextureFromSurface(m_renderer, p.surface) : nullptr;
+    m_textures.emplace(p.serial, t);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::pictureTexture(const std::string& key, bool& opaque) {
+    const SdlImageCache::Picture& p = m_images.picture(key);
+    opaque = p.opaque;
+    const auto it = m_textures.find(p.serial);
+    if (it != m_textures.end()) return it->second;
+    SDL_Texture* t =
+        p.surface != nullptr ? SDL_CreateTextureFromSurface(m_renderer, p.surface) : nullptr;
+    if (t == nullptr) {
+        RS_LOGE(kTag, "cannot make a texture of \"%s\": %s", key.c_str(), SDL_GetError());
+    } else {
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    m_textures.emplace(p.serial, t);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::textTexture(const DrawItem& item, const Affine& toPixels) {
+    // Pixels per unit of the label's own space, so the text is rasterised at the size it shows.
+    const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
+    const int wanted = std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, 1024);
+    TextEntry& e = m_text[item.node];
+    e.lastFrame = m_frameSerial;
+    const bool same = e.pixelSize > 0 && e.font == item.font && e.fontSize == item.fontSize &&
+                      e.text == item.content &&
+                      std::fabs(static_cast<float>(wanted) / static_cast<float>(e.pixelSize) -
+                                1.0f) <= kTextScaleSlack;
+    if (same) return e.texture;
+    if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    e.font.assign(item.font);
+    e.fontSize = item.fontSize;
+    e.text.assign(item.content);
+    e.pixelSize = wanted;
+    ++m_rasterisations;
+    SurfacePtr s(m_fonts.renderText(e.font, wanted, e.text));
+    if (s != nullptr) {
+        e.texture = SDL_CreateTextureFromSurface(m_renderer, s.get());
+        if (e.texture != nullptr) SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    }
+    return e.texture;
+}
+
+bool SdlRenderer::rectangle(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint,
+                            Blend blend) {
+    // The edges of the item in pixels: along its own x and y axes.
+    const Vec2 origin = toPixels.apply(Vec2{0, 0});
+    const Vec2 ex{toPixels.a * size.width, toPixels.b * size.width};
+    const Vec2 ey{toPixels.c * size.height, toPixels.d * size.height};
+    const float lx = std::hypot(ex.x, ex.y);
+    const float ly = std::hypot(ey.x, ey.y);
+    if (!(lx > 1e-4f) || !(ly > 1e-4f)) return true;                           // nothing to cover
+    if (std::fabs(ex.x * ey.x + ex.y * ey.y) > 1e-3f * lx * ly) return false;  // sheared
+    const double turn = std::atan2(static_cast<double>(ex.y), static_cast<double>(ex.x));
+    double degrees = turn * 180.0 / M_PI;
+    if (std::fabs(degrees) < 1e-3) degrees = 0;
+    // The picture's top row lies at the item's top edge (local y = height): flip when, once
+    // turned, "down" in the rectangle points the other way.
+    const double downX = -std::sin(turn);
+    const double downY = std::cos(turn);
+    const bool flipV = (-ey.x * downX - ey.y * downY) < 0;
+    const Vec2 centre{origin.x + (ex.x + ey.x) / 2, origin.y + (ex.y + ey.y) / 2};
+    const SDL_FRect dst{centre.x - lx / 2, centre.y - ly / 2, lx, ly};
+    const auto mode = static_cast<SDL_BlendMode>(blendMode(blend));
+    if (texture == nullptr) {
+        // A solid box: only upright ones are plain rectangles.
+        const double quarter = std::fabs(std::remainder(degrees, 90.0));
+        if (quarter > 1e-3) return false;
+        SDL_FRect box = dst;
+        if (std::fabs(std::remainder(degrees, 180.0)) > 45.0) {
+            box = SDL_FRect{centre.x - ly / 2, centre.y - lx / 2, ly, lx};
+        }
+        if (SDL_SetRenderDrawBlendMode(m_renderer, mode) != 0) {
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        }
+        SDL_SetRenderDrawColor(m_renderer, tint.r, tint.g, tint.b, tint.a);
+        SDL_RenderFillRectF(m_renderer, &box);
+        return true;
+    }
+    // An opaque upright picture replaces what is under it: no blending needed (much faster).
+    if (m_opaque && degrees == 0) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    } else {
+        setTextureBlend(texture, blend, mode);
+    }
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    if (SDL_RenderCopyExF(m_renderer, texture, nullptr, &dst, degrees, nullptr,
+                          flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) != 0) {
+        RS_LOGD(kTag, "SDL_RenderCopyExF: %s", SDL_GetError());
+    }
+    return true;
+}
+
+void SdlRenderer::setTextureBlend(SDL_Texture* texture, Blend blend, int mode) {
+    if (SDL_SetTextureBlendMode(texture, static_cast<SDL_BlendMode>(mode)) != 0 &&
+        blend == Blend::Premultiplied) {
+        m_premultipliedSupported = false;
+        if (!m_premultipliedWarned) {
+            m_premultipliedWarned = true;
+            RS_LOGW(kTag, "the %s renderer has no premultiplied blending: using alpha",
+                    m_name.c_str());
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+}
+
+void SdlRenderer::quad(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint,
+                       Blend blend) {
+    // SDL's software triangles misplace the picture in large triangles, so wherever the item
+    // is a (turned) rectangle the software renderer draws it as one.
+    if (m_software && rectangle(texture, toPixels, size, tint, blend)) return;
+    const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    // Node space has y up: its bottom edge shows the bottom row of the picture.
+    const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    SDL_Vertex v[5];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toPixels.apply(corners[i]);
+        v[i].position = SDL_FPoint{p.x, p.y};
+        v[i].color = SDL_Color{tint.r, tint.g, tint.b, tint.a};
+        v[i].tex_coord = uv[i];
+    }
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    static const int kFan[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+    // SDL's software renderer turns two triangles that make an upright rectangle into a plain
+    // blit, and so loses a quarter turn of the picture. Four triangles around the centre keep
+    // it on the triangle path.
+    const bool turned = m_software && (toPixels.b != 0.0f || toPixels.c != 0.0f);
+    const int* indices = kQuad;
+    int count = 6;
+    int vertices = 4;
+    if (turned) {
+        const Vec2 centre = toPixels.apply(Vec2{size.width / 2, size.height / 2});
+        v[4].position = SDL_FPoint{centre.x, centre.y};
+        v[4].color = v[0].color;
+        v[4].tex_coord = SDL_FPoint{0.5f, 0.5f};
+        indices = kFan;
+        count = 12;
+        vertices = 5;
+    }
+    const auto mode = static_cast<SDL_BlendMode>(blendMode(blend));
+    int rc;
+    if (texture != nullptr) {
+        setTextureBlend(texture, blend, mode);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        rc = SDL_RenderGeometry(m_renderer, texture, v, vertices, indices, count);
+    } else {
+        if (SDL_SetRenderDrawBlendMode(m_renderer, mode) != 0) {
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        }
+        rc = SDL_RenderGeometry(m_renderer, nullptr, v, vertices, indices, count);
+    }
+    if (rc != 0) RS_LOGD(kTag, "SDL_RenderGeometry: %s", SDL_GetError());
+}
+
+void SdlRenderer::draw(const DrawItem& item) {
+    if (!m_inFrame || item.tint.a == 0 || !(item.size.width > 0) || !(item.size.height > 0)) {
+        return;
+    }
+    const Affine toPixels = m_toPixels * item.world;
+    switch (item.kind) {
+        case DrawItem::Kind::Solid:
+            quad(nullptr, toPixels, item.size, item.tint, item.blend);
+            break;
+        case DrawItem::Kind::Image: {
+            bool opaque = false;
+            SDL_Texture* t = pictureTexture(std::string(item.content), opaque);
+            if (t != nullptr) {
+                m_opaque = opaque && item.tint.a == 255 && item.blend == Blend::Alpha;
+                quad(t, toPixels, item.size, item.tint, item.blend);
+                m_opaque = false;
+            }
+            break;
+        }
+        case DrawItem::Kind::Text: {
+            if (item.content.empty()) break;
+            SDL_Texture* t = textTexture(item, toPixels);
+            if (t != nullptr) {
+                quad(t, toPixels, item.size, item.tint, item.blend);
+            } else if (m_fonts.isMissing(std::string(item.font))) {
+                quad(placeholderTexture(), toPixels, item.size, Color4{255, 255, 255, item.tint.a},
+                     Blend::Alpha);
+            }
+            break;
+        }
+    }
+}
+
+void SdlRenderer::evictText() {
+    for (auto it = m_text.begin(); it != m_text.end();) {
+        if (m_frameSerial - it->second.lastFrame > kTextKeepFrames) {
+            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            it = m_text.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::endFrame() {
+    if (!m_inFrame) return;
+    m_inFrame = false;
+    ++m_frames;
+    evictText();
+    if (m_window == nullptr) {
+        SDL_RenderFlush(m_renderer);
+        return;
+    }
+    // Show the canvas in the window at the largest size that fits, centred.
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+    const float k = std::min(static_cast<float>(outW) / static_cast<float>(m_width),
+                             static_cast<float>(outH) / static_cast<float>(m_height));
+    SDL_FRect dst;
+    dst.w = static_cast<float>(m_width) * k;
+    dst.h = static_cast<float>(m_height) * k;
+    dst.x = (static_cast<float>(outW) - dst.w) / 2;
+    dst.y = (static_cast<float>(outH) - dst.h) / 2;
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_SetTextureBlendMode(m_canvas, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(m_renderer, m_canvas, nullptr, &dst);
+    SDL_RenderPresent(m_renderer);
+}
+
+SurfacePtr SdlRenderer::captureFrame() {
+    if (m_window == nullptr) {
+        SDL_RenderFlush(m_renderer);
+        return SurfacePtr(SDL_ConvertSurfaceFormat(m_surface, SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    SurfacePtr out(
+        SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (out == nullptr) return nullptr;
+    SDL_SetRenderTarget(m_renderer, m_canvas);
+    const int rc = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels,
+                                        out->pitch);
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    if (rc != 0) {
+        RS_LOGE(kTag, "cannot read the frame back: %s", SDL_GetError());
+        return nullptr;
+    }
+    return out;
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+    SurfacePtr frame = captureFrame();
+    if (frame == nullptr) return false;
+    if (IMG_SavePNG(frame.get(), path.c_str()) != 0) {
+        RS_LOGE(kTag, "cannot write screenshot \"%s\": %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderer::pixel(int x, int y, Color4& out) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return false;
+    SurfacePtr frame = captureFrame();
+    if (frame == nullptr) return false;
+    const auto* row = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch;
+    const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
+    SDL_GetRGBA(value, frame->format, &out.r, &out.g, &out.b, &out.a);
+    return true;
+}
+
+}  // namespace rs

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/geometry.h"
+#include "engine/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace rs {
+
+class SdlFontCache;
+class SdlImageCache;
+
+/// Frees an SDL surface.
+struct SdlSurfaceDeleter {
+    void operator()(SDL_Surface* s) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+/// Draws frames through SDL2's renderer: each item as two triangles (SDL_RenderGeometry) under
+/// its full affine transform, tinted, with its blend mode. Every frame is drawn at the surface
+/// size into a canvas (an off-screen surface, or a target texture shown in the window), so a
+/// screenshot is the frame itself at the surface's size.
+///
+/// Pictures come from the picture cache; text is rasterised with SDL2_ttf per label and kept
+/// until its text, font, size or on-screen scale changes.
+class SdlRenderer : public Renderer {
+public:
+    /// Software drawing into an off-screen surface: needs no window and no display.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height,
+                                                        SdlImageCache& images, SdlFontCache& fonts);
+    /// Draws into `window` (not owned), a GPU renderer when `accelerated` and one exists, else
+    /// SDL's software renderer. nullptr (logged) when neither works.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, int width, int height,
+                                                        bool accelerated, SdlImageCache& images,
+                                                        SdlFontCache& fonts);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void beginFrame(Size surface, const Affine& designToSurface) override;
+    void draw(const DrawItem& item) override;
+    void endFrame() override;
+
+    /// A copy of the last frame drawn (ARGB, surface size); nullptr when none can be read.
+    SurfacePtr captureFrame();
+    /// Writes the last frame as a PNG. False (logged) when it cannot.
+    bool saveScreenshot(const std::string& path);
+    /// The colour of one pixel of the last frame (origin top left). False outside it.
+    bool pixel(int x, int y, Color4& out);
+
+    /// For example "software (off-screen)" or "opengl".
+    const std::string& backendName() const { return m_name; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    /// Text pictures made so far (each label's text is rasterised once while it stays the same).
+    int textRasterisations() const { return m_rasterisations; }
+    int framesDrawn() const { return m_frames; }
+
+private:
+    SdlRenderer(SdlImageCache& images, SdlFontCache& fonts);
+    bool makeCanvasTexture();
+    SDL_Texture* pictureTexture(const std::string& key, bool& opaque);
+    SDL_Texture* textTexture(const DrawItem& item, const Affine& toPixels);
+    SDL_Texture* placeholderTexture();
+    void quad(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint, Blend blend);
+    /// Software only: draws the item as a (turned) rectangle; false when it is sheared.
+    bool rectangle(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint,
+                   Blend blend);
+    void setTextureBlend(SDL_Texture* texture, Blend blend, int mode);
+    int blendMode(Blend blend);
+    void evictText();
+
+    struct TextEntry {
+        std::string font;
+        float fontSize = 0;
+        std::string text;
+        int pixelSize = 0;
+        SDL_Texture* texture = nullptr;  // nullptr: the placeholder
+        std::uint64_t lastFrame = 0;
+    };
+
+    SdlImageCache& m_images;
+    SdlFontCache& m_fonts;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Window* m_window = nullptr;    // not owned; nullptr when off-screen
+    SDL_Surface* m_surface = nullptr;  // the off-screen canvas
+    SDL_Texture* m_canvas = nullptr;   // the window's canvas
+    std::string m_name;
+    bool m_software = false;
+    int m_width = 0;
+    int m_height = 0;
+    Affine m_toPixels;  // design points to canvas pixels (y down)
+    std::map<std::uint64_t, SDL_Texture*> m_textures;
+    std::map<const Node*, TextEntry> m_text;
+    bool m_premultipliedWarned = false;
+    bool m_premultipliedSupported = true;
+    int m_premultipliedMode = 0;
+    int m_rasterisations = 0;
+    int m_frames = 0;
+    std::uint64_t m_frameSerial = 0;
+    bool m_inFrame = false;
+    bool m_opaque = false;  // the item being drawn is an opaque picture at full opacity
+};
+
+}  // namespace rs

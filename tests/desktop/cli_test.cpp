@@ -1,0 +1,219 @@
+// The program's command line, its script parser, the window-to-surface mapping and the JSON
+// writer: the parts of the desktop program that need neither SDL nor the game.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "desktop/json_writer.h"
+#include "desktop/options.h"
+#include "desktop/script.h"
+#include "desktop/window_mapping.h"
+
+namespace rs::desktop {
+namespace {
+
+using K = ScriptCommand::Kind;
+
+TEST(Script, EveryCommandParses) {
+    struct Case {
+        const char* line;
+        K kind;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"frames 120", K::Frames, "frames 120"},
+        {"frames 0", K::Frames, "frames 0"},
+        {"down 540 960", K::Down, "down 540 960 0"},
+        {"move 540.5 -3 2", K::Move, "move 540.5 -3 2"},
+        {"  up\t10 20   # lifted", K::Up, "up 10 20 0"},
+        {"cancel 1e2 2 7", K::Cancel, "cancel 100 2 7"},
+        {"key 6", K::Key, "key 6"},
+        {"background", K::Background, "background"},
+        {"foreground", K::Foreground, "foreground"},
+        {"scale-view 150", K::ScaleView, "scale-view 150"},
+        {"screenshot shots/menu.PNG", K::Screenshot, "screenshot shots/menu.PNG"},
+        {"state", K::State, "state"},
+        {"quit\r", K::Quit, "quit"},
+    };
+    for (const Case& c : cases) {
+        ScriptCommand cmd;
+        std::string error;
+        ASSERT_EQ(parseScriptLine(c.line, cmd, error), LineResult::Command) << c.line << error;
+        EXPECT_EQ(cmd.kind, c.kind) << c.line;
+        EXPECT_EQ(describe(cmd), c.described) << c.line;
+    }
+}
+
+TEST(Script, BlankAndCommentLinesAreSkipped) {
+    for (const char* line : {"", "   ", "\t\r", "# a comment", "   # indented comment"}) {
+        ScriptCommand cmd;
+        std::string error;
+        EXPECT_EQ(parseScriptLine(line, cmd, error), LineResult::Blank) << line;
+    }
+}
+
+TEST(Script, MalformedLinesAreRefusedWithAReason) {
+    struct Case {
+        std::string line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"jump 3", "unknown command \"jump\""},
+        {"Frames 3", "unknown command"},
+        {"frames", "frames takes one argument"},
+        {"frames -1", "whole number"},
+        {"frames 1.5", "whole number"},
+        {"frames 100000001", "whole number"},
+        {"frames 10 20", "frames takes one argument"},
+        {"down 10", "X Y [ID]"},
+        {"down x 10", "two numbers"},
+        {"down 10 nan", "two numbers"},
+        {"down 10 inf", "two numbers"},
+        {"up 1 2 -1", "touch id"},
+        {"move 1 2 3 4", "X Y [ID]"},
+        {"key back", "whole number"},
+        {"key 99999999999", "whole number"},
+        {"scale-view", "one argument"},
+        {"screenshot out.jpg", ".png"},
+        {"screenshot", "one argument"},
+        {"state now", "no arguments"},
+        {std::string("state\0", 6), "NUL"},
+    };
+    for (const Case& c : cases) {
+        ScriptCommand cmd;
+        std::string error;
+        EXPECT_EQ(parseScriptLine(c.line, cmd, error), LineResult::Error) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << " -> " << error;
+    }
+}
+
+TEST(Script, AWholeScriptStopsAtTheFirstMalformedLineAndNamesIt) {
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    EXPECT_TRUE(parseScript("# tour\nframes 10\n\ndown 1 2\nup 1 2\nstate\n", commands, error));
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].line, 2);
+    EXPECT_EQ(commands[1].line, 4);
+    EXPECT_EQ(commands[3].line, 6);
+
+    EXPECT_FALSE(parseScript("frames 10\n# fine\ndown 1\nstate\nbogus\n", commands, error));
+    EXPECT_EQ(error.line, 3);
+    EXPECT_NE(error.message.find("down"), std::string::npos);
+
+    // The reader hands out commands until the bad line, for a script read as it runs.
+    ScriptReader reader("state\nstate\nwhat\nstate");
+    ScriptCommand c;
+    EXPECT_TRUE(reader.next(c, error));
+    EXPECT_TRUE(reader.next(c, error));
+    EXPECT_FALSE(reader.next(c, error));
+    EXPECT_EQ(error.line, 3);
+}
+
+TEST(Options, DefaultsAndEveryFlag) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseOptions({}, o, error)) << error;
+    EXPECT_EQ(o.width, 1080);
+    EXPECT_EQ(o.height, 1920);
+    EXPECT_EQ(o.zoom, 0.0f);
+    EXPECT_EQ(o.logLevel, LogLevel::Info);
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.frames, -1);
+
+    ASSERT_TRUE(parseOptions(
+        {"--size", "720x1280", "--zoom=0.5", "--assets", "/a", "--data-dir", "/d", "--log-level",
+         "debug", "--headless", "--frames", "120", "--screenshot", "out.png"},
+        o, error))
+        << error;
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_EQ(o.zoom, 0.5f);
+    EXPECT_EQ(o.assets, "/a");
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.logLevel, LogLevel::Debug);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.screenshot, "out.png");
+
+    ASSERT_TRUE(parseOptions({"--headless", "--script", "-"}, o, error)) << error;
+    EXPECT_EQ(o.script, "-");
+    ASSERT_TRUE(parseOptions({"--log-level", "error", "--help"}, o, error)) << error;
+    EXPECT_TRUE(o.help);
+}
+
+TEST(Options, BadFlagsAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--size", "1080"}, "WxH"},
+        {{"--size", "1080x"}, "WxH"},
+        {{"--size", "8x1920"}, "WxH"},
+        {{"--size", "1080x99999"}, "WxH"},
+        {{"--size"}, "needs a value"},
+        {{"--zoom", "0"}, "--zoom"},
+        {{"--zoom", "-1"}, "--zoom"},
+        {{"--zoom", "big"}, "--zoom"},
+        {{"--log-level", "loud"}, "debug, info, warn or error"},
+        {{"--frames", "-5"}, "--frames"},
+        {{"--screenshot", "out.bmp"}, ".png"},
+        {{"--headless"}, "needs --frames N or --script"},
+        {{"--frames", "5", "--script", "s.txt"}, "do not go together"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--fullscreen"}, "unknown option"},
+        {{"extra"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(parseOptions(c.args, o, error)) << c.args[0];
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.args[0] << " -> " << error;
+    }
+}
+
+TEST(WindowMapping, WindowPointsBecomeSurfacePixels) {
+    const Size surface{1080, 1920};
+    struct Case {
+        Vec2 window;
+        Size points;
+        Size pixels;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        // Zoom 0.5: the window is half the surface.
+        {{270, 480}, {540, 960}, {540, 960}, {540, 960}},
+        {{0, 0}, {540, 960}, {540, 960}, {0, 0}},
+        // A high-density screen: two pixels a point, so zoom 1 in pixels.
+        {{270, 480}, {540, 960}, {1080, 1920}, {540, 960}},
+        // A window made wider than the surface: bars left and right.
+        {{810, 480}, {1080, 960}, {1080, 960}, {1080, 960}},
+        {{270, 0}, {1080, 960}, {1080, 960}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 s = windowToSurface(c.window, c.points, c.pixels, surface);
+        EXPECT_FLOAT_EQ(s.x, c.expected.x);
+        EXPECT_FLOAT_EQ(s.y, c.expected.y);
+    }
+    EXPECT_FLOAT_EQ(fitZoom(surface, {3840, 2100}), 1.0f);
+    EXPECT_NEAR(fitZoom(surface, {1920, 1040}), 1040 * 0.94f / 1920, 1e-6);
+}
+
+TEST(JsonWriter, NestsAndEscapes) {
+    JsonWriter w;
+    w.beginObject();
+    w.key("a").value(1);
+    w.key("s").value("q\"b\\n\n\x01\xc3\xa9");
+    w.key("arr").beginArray().value(true).beginArray().value(0.1f).value(2.0f).endArray().null();
+    w.endArray();
+    w.key("nan").value(std::numeric_limits<float>::quiet_NaN());
+    w.key("o").beginObject().endObject();
+    w.endObject();
+    EXPECT_EQ(w.str(),
+              "{\"a\":1,\"s\":\"q\\\"b\\\\n\\n\\u0001\xc3\xa9\",\"arr\":[true,[0.1,2],null],"
+              "\"nan\":null,\"o\":{}}");
+}
+
+}  // namespace
+}  // namespace rs::desktop

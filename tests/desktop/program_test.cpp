@@ -1,0 +1,413 @@
+// The real `rowshift` program, run headless: flags, scripts, `state`, screenshots and the
+// settings file across runs.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "json_read.h"
+#include "test_util.h"
+
+extern char** environ;
+
+namespace rs {
+namespace {
+
+using testing::Json;
+using testing::TempDir;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+    std::vector<Json> states;  // the JSON lines of stdout
+    bool allJson = true;
+};
+
+struct RunEnv {
+    std::vector<std::string> unset;
+    std::vector<std::string> set;  // NAME=value
+};
+
+Outcome rowshift(const TempDir& dir, const std::vector<std::string>& args,
+                 const std::string& input = "", const RunEnv& env = {}) {
+    const std::string inPath = dir.file(".stdin");
+    const std::string outPath = dir.file(".stdout");
+    const std::string errPath = dir.file(".stderr");
+    testing::writeFile(inPath, input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool drop = false;
+        for (const std::string& u : env.unset) drop = drop || u == name;
+        for (const std::string& s : env.set) drop = drop || s.substr(0, s.find('=')) == name;
+        if (!drop) envStrings.push_back(entry);
+    }
+    for (const std::string& s : env.set) envStrings.push_back(s);
+    std::vector<char*> envp;
+    for (std::string& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings{ROWSHIFT_BINARY};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    Outcome run;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, ROWSHIFT_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << ROWSHIFT_BINARY << ": " << std::strerror(rc);
+        return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = testing::readFile(outPath);
+    run.err = testing::readFile(errPath);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        Json j;
+        if (Json::parse(line, j)) {
+            run.states.push_back(std::move(j));
+        } else {
+            run.allJson = false;
+        }
+    }
+    return run;
+}
+
+/// Flags for a headless run in `dir` with its own data folder and a script file.
+std::vector<std::string> scripted(const TempDir& dir, const std::string& script,
+                                  std::vector<std::string> more = {}) {
+    testing::writeFile(dir.file("script.txt"), script);
+    std::vector<std::string> args{"--headless", "--data-dir", dir.file("data"), "--script",
+                                  dir.file("script.txt")};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+/// The surface pixel (1080 x 1920, origin top left) of a design point of the 768 x 1024 grid.
+std::string at(float x, float y) {
+    const float px = x * 0.75f * 1.875f;
+    const float py = 1920.0f - y * 1.875f;
+    return std::to_string(px) + " " + std::to_string(py);
+}
+
+TEST(Program, HelpListsFlagsAndCommands) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* word :
+         {"--size WxH", "--zoom", "--assets", "--data-dir", "--log-level", "--headless", "--frames",
+          "--script", "--screenshot", "scale-view", "state", "quit"}) {
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(Program, BadCommandLineIsExitCode2) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--size", "huge"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--size"), std::string::npos);
+}
+
+TEST(Program, HeadlessScreenshotIsTheMenuOverItsBackground) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--headless", "--frames", "120", "--screenshot", "out.png",
+                                     "--data-dir", dir.file("data")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int w = 0;
+    int h = 0;
+    Color4 c;
+    ASSERT_TRUE(testing::pngPixel(dir.file("out.png"), 0, 0, c, &w, &h));
+    EXPECT_EQ(w, 1080);
+    EXPECT_EQ(h, 1920);
+    // The background fills the surface: where nothing else is drawn, the screenshot shows the
+    // picture's own pixel (768 x 1024 stretched to 1080 x 1920).
+    const std::string background = std::string(ROWSHIFT_ASSET_DIR) + "/Mainscreen_BG.png";
+    for (const auto& [x, y] : {std::pair{900, 1000}, {150, 900}, {700, 1500}}) {
+        Color4 expected;
+        ASSERT_TRUE(testing::pngPixel(background, x * 768 / 1080, y * 1024 / 1920, expected));
+        ASSERT_TRUE(testing::pngPixel(dir.file("out.png"), x, y, c));
+        EXPECT_TRUE(testing::near(c, expected, 12)) << x << "," << y;
+    }
+    // And it is not only the background: the play button is drawn over it, at (384, 400).
+    Color4 behind;
+    ASSERT_TRUE(testing::pngPixel(background, 384, 1024 - 400, behind));
+    ASSERT_TRUE(testing::pngPixel(dir.file("out.png"), 540, 1170, c));
+    EXPECT_FALSE(testing::near(c, behind, 40));
+}
+
+TEST(Program, ScriptDrivesTheMenuIntoAGameAndReadsState) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, scripted(dir,
+                                             "# the play button, once it has slid in\n"
+                                             "frames 100\n"
+                                             "state\n"
+                                             "down " +
+                                                 at(384, 400) +
+                                                 "\n"
+                                                 "frames 1\n"
+                                                 "up " +
+                                                 at(384, 400) +
+                                                 "\n"
+                                                 "state\n"
+                                                 "frames 60\n"
+                                                 "state\n"
+                                                 "# the first tap starts the game\n"
+                                                 "down " +
+                                                 at(384, 512) +
+                                                 "\n"
+                                                 "frames 1\n"
+                                                 "up " +
+                                                 at(384, 512) +
+                                                 "\n"
+                                                 "frames 1\n"
+                                                 "state\n"
+                                                 "quit\n"
+                                                 "state\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(r.allJson) << r.out;
+    ASSERT_EQ(r.states.size(), 4u) << r.out;  // nothing after quit
+
+    const Json& menu = r.states[0];
+    EXPECT_EQ(menu["frame"].number, 100);
+    EXPECT_EQ(menu["scene"].string, "menu");
+    EXPECT_EQ(menu["MUSIC"].number, 1);
+    EXPECT_EQ(menu["music"].string, "playing");
+    EXPECT_EQ(menu["eDeviceScreenHeight"].number, 1920);
+    EXPECT_EQ(menu["View_Factor"].number, 1);
+    EXPECT_EQ(menu["visible"][0].number, 576);
+    EXPECT_EQ(menu["visible"][1].number, 1024);
+    EXPECT_TRUE(menu["menu"]["Menu_Active"].boolean);
+    EXPECT_EQ(menu["menu"]["sound_picture"].string, "sound_on.png");
+    EXPECT_FALSE(menu.has("puzzle"));
+
+    const Json& fading = r.states[1];
+    EXPECT_EQ(fading["frame"].number, 101);
+    EXPECT_EQ(fading["scene"].string, "transition");
+    EXPECT_EQ(fading["to"].string, "puzzle");
+    ASSERT_EQ(fading["sounds"].array.size(), 1u);
+    EXPECT_EQ(fading["sounds"][0].string, "Button.mp3");
+    EXPECT_FALSE(fading.has("menu"));
+
+    const Json& puzzle = r.states[2];
+    EXPECT_EQ(puzzle["scene"].string, "puzzle");
+    EXPECT_TRUE(puzzle["sounds"].array.empty());  // only the sounds since the last state
+    const Json& p = puzzle["puzzle"];
+    EXPECT_EQ(p["Game_State"].number, 1);
+    EXPECT_EQ(p["Game_Started"].number, 0);
+    EXPECT_EQ(p["Move_Count"].number, 0);
+    EXPECT_EQ(p["Move_Label"].string, "0");
+    EXPECT_EQ(p["Slot_Order"].array.size(), 25u);
+    EXPECT_EQ(p["Slot_Empty"].array.size(), 39u);
+    ASSERT_EQ(p["balls"].array.size(), 25u);
+    EXPECT_EQ(p["balls"][0].array.size(), 2u);
+    EXPECT_EQ(p["scale"][0].number, 0.75);
+    EXPECT_EQ(p["scale"][1].number, 1);
+    EXPECT_FALSE(p["result_panel"].boolean);
+
+    EXPECT_EQ(r.states[3]["puzzle"]["Game_Started"].number, 1);
+}
+
+TEST(Program, TheSameScriptReplaysExactly) {
+    // A game with a move in it: the deal, the snow and the timings must all come out the same.
+    const std::string script =
+        "frames 100\ndown " + at(384, 400) + "\nframes 1\nup " + at(384, 400) +
+        "\nframes 60\ndown " + at(384, 512) + "\nframes 1\nup " + at(384, 512) +
+        "\nframes 2\ndown " + at(584, 600) + "\nframes 1\nmove " + at(660, 600) +
+        "\nframes 2\nup " + at(660, 600) + "\nframes 30\nstate\nscreenshot end.png\n";
+    TempDir first;
+    TempDir second;
+    const Outcome a = rowshift(first, scripted(first, script));
+    const Outcome b = rowshift(second, scripted(second, script));
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    ASSERT_EQ(a.states.size(), 1u);
+    EXPECT_EQ(a.states[0]["puzzle"]["Move_Count"].number, 1);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(testing::readFile(first.file("end.png")), testing::readFile(second.file("end.png")));
+}
+
+TEST(Program, TheTourPlaysAGameAndWritesItsScreenshots) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--headless", "--data-dir", dir.file("data"), "--script",
+                                     std::string(ROWSHIFT_SOURCE_DIR) + "/desktop/tour.txt"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Color4 c;
+    for (const char* shot : {"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png"}) {
+        EXPECT_TRUE(testing::pngPixel(dir.file(shot), 540, 960, c)) << shot;
+    }
+    ASSERT_EQ(r.states.size(), 2u);
+    EXPECT_EQ(r.states[0]["scene"].string, "menu");
+    const Json& p = r.states[1]["puzzle"];
+    EXPECT_EQ(p["Move_Count"].number, 2);
+    EXPECT_EQ(p["Move_Label"].string, "2");
+    EXPECT_EQ(p["Park_Left_Shift"].number, 1);
+    EXPECT_EQ(p["Park_Right_Shift"].number, 2);
+}
+
+TEST(Program, MalformedScriptLineStopsWithCode2AndItsNumber) {
+    TempDir dir;
+    // From a file: nothing runs.
+    Outcome r = rowshift(dir, scripted(dir, "frames 1\nstate\n\ndown 10\nstate\n"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("line 4"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    // From standard input: it runs up to the bad line.
+    r = rowshift(dir, {"--headless", "--data-dir", dir.file("data"), "--script", "-"},
+                 "frames 2\nstate\nfly away\nstate\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("fly"), std::string::npos) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["frame"].number, 2);
+}
+
+TEST(Program, BestValueIsStoredAndReadBackNextRun) {
+    TempDir dir;
+    // Into the game, start it, and slide the ball of row 1, column 1 into the left parking
+    // slot: one move, which raises the best value while no puzzle has been solved.
+    const std::string play =
+        "frames 100\n"
+        "down " +
+        at(384, 400) + "\nframes 1\nup " + at(384, 400) +
+        "\n"
+        "frames 60\n"
+        "down " +
+        at(384, 512) + "\nframes 1\nup " + at(384, 512) +
+        "\n"
+        "frames 2\n"
+        "down " +
+        at(184, 600) +
+        "\nframes 1\n"
+        "move " +
+        at(120, 600) +
+        "\nframes 2\n"
+        "up " +
+        at(120, 600) +
+        "\nframes 30\n"
+        "state\n";
+    Outcome r = rowshift(dir, scripted(dir, play));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["puzzle"]["Move_Count"].number, 1);
+    EXPECT_EQ(r.states[0]["LEVEL_HSCORE"].number, 1);
+    ASSERT_EQ(r.states[0]["sounds"].array.size(), 2u);
+    EXPECT_EQ(r.states[0]["sounds"][1].string, "Pimple Burst.mp3");
+    EXPECT_NE(testing::readFile(dir.file("data/settings.txt")).find("LEVEL_HSCORE_KEY=1\n"),
+              std::string::npos);
+
+    r = rowshift(dir, scripted(dir, "state\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["LEVEL_HSCORE"].number, 1);
+}
+
+TEST(Program, StoredValuesAreReadAtLaunch) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("data"));
+    testing::writeFile(dir.file("data/settings.txt"), "LEVEL_HSCORE_KEY=42\nLOOP_HS_KEY=1\n");
+    const Outcome r = rowshift(dir, scripted(dir, "state\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["LEVEL_HSCORE"].number, 42);
+    EXPECT_EQ(r.states[0]["LOOP_HS"].number, 1);
+}
+
+TEST(Program, CorruptSettingsFileIsKeptAsideAndDefaultsUsed) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("data"));
+    testing::writeFile(dir.file("data/settings.txt"), "LEVEL_HSCORE_KEY=4\x01\x02 garbage\n");
+    const Outcome r = rowshift(dir, scripted(dir, "state\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["LEVEL_HSCORE"].number, 0);
+    EXPECT_NE(r.err.find(dir.file("data/settings.txt")), std::string::npos) << r.err;
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("data"))) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("settings.txt.corrupt-", 0) == 0) {
+            ++kept;
+            EXPECT_EQ(testing::readFile(e.path().string()), "LEVEL_HSCORE_KEY=4\x01\x02 garbage\n");
+        }
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+TEST(Program, BackgroundPausesTheGameAndTheMusic) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, scripted(dir,
+                                             "frames 10\nbackground\nframes 30\nstate\n"
+                                             "foreground\nframes 1\nstate\n"
+                                             "scale-view 150\nframes 40\nstate\n"
+                                             "key 6\nstate\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    EXPECT_EQ(r.states[0]["music"].string, "paused");
+    EXPECT_EQ(r.states[0]["frame"].number, 40);  // the program's frames go on
+    EXPECT_EQ(r.states[1]["music"].string, "playing");
+    EXPECT_FLOAT_EQ(static_cast<float>(r.states[2]["View_Factor"].number), 1.0f - 150.0f / 1920);
+    // The menu hands the back key to the host.
+    ASSERT_EQ(r.states[3]["host"].array.size(), 1u);
+    EXPECT_EQ(r.states[3]["host"][0].string, "BackButtonClicked");
+}
+
+TEST(Program, ScreenshotCommandWritesTheFrameOrFails) {
+    TempDir dir;
+    Outcome r =
+        rowshift(dir, scripted(dir, "screenshot first.png\nframes 3\nscreenshot third.png\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    Color4 c;
+    EXPECT_TRUE(testing::pngPixel(dir.file("first.png"), 540, 960, c));
+    EXPECT_TRUE(testing::pngPixel(dir.file("third.png"), 540, 960, c));
+    r = rowshift(dir, scripted(dir, "screenshot no-such-folder/x.png\nstate\n"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no-such-folder/x.png"), std::string::npos);
+    EXPECT_TRUE(r.states.empty());
+}
+
+TEST(Program, NoDisplayWithoutHeadlessSaysHowToRunHeadless) {
+    TempDir dir;
+    const RunEnv envs[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}},
+        {{"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=dummy"}},
+    };
+    for (const RunEnv& env : envs) {
+        const Outcome r = rowshift(dir, {"--frames", "1", "--data-dir", dir.file("data")}, "", env);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(Program, MissingAssetFolderIsNamed) {
+    TempDir dir;
+    const Outcome r =
+        rowshift(dir, {"--headless", "--frames", "1", "--assets", dir.file("nothing")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(dir.file("nothing")), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace rs

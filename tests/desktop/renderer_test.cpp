@@ -1,0 +1,363 @@
+// The SDL drawing backends on the off-screen software renderer: real pixels, no display.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets.h"
+#include "engine/director.h"
+#include "engine/sdl/sdl_fonts.h"
+#include "engine/sdl/sdl_images.h"
+#include "engine/sdl/sdl_renderer.h"
+#include "engine/sprite.h"
+#include "test_util.h"
+#include "tests/support/harness.h"
+
+namespace rs {
+namespace {
+
+using testing::near;
+
+constexpr Color4 kBlack{0, 0, 0, 255};
+constexpr Color4 kRed{255, 0, 0, 255};
+constexpr Color4 kGreen{0, 255, 0, 255};
+constexpr Color4 kBlue{0, 0, 255, 255};
+constexpr Color4 kWhite{255, 255, 255, 255};
+
+Affine translate(float x, float y) {
+    Affine t;
+    t.tx = x;
+    t.ty = y;
+    return t;
+}
+
+Affine scale(float sx, float sy) {
+    Affine t;
+    t.a = sx;
+    t.d = sy;
+    return t;
+}
+
+/// Degrees clockwise, as nodes rotate.
+Affine rotate(float degrees) {
+    const float r = degrees * 3.14159265f / 180.0f;
+    Affine t;
+    t.a = std::cos(r);
+    t.b = -std::sin(r);
+    t.c = std::sin(r);
+    t.d = std::cos(r);
+    return t;
+}
+
+DrawItem solid(Vec2 at, Size size, Color4 colour, Blend blend = Blend::Alpha) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Solid;
+    item.world = translate(at.x, at.y);
+    item.size = size;
+    item.tint = colour;
+    item.blend = blend;
+    return item;
+}
+
+DrawItem image(std::string_view file, const Affine& world, Size size,
+               Color4 tint = {255, 255, 255, 255}) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Image;
+    item.content = file;
+    item.world = world;
+    item.size = size;
+    item.tint = tint;
+    return item;
+}
+
+/// Pictures in a temporary asset folder, drawn by a 100 x 80 off-screen renderer.
+class SdlDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_dir.path().empty());
+        setAssetRoot(m_dir.path());
+        // 20 x 10: top half green, bottom half blue, and the four left columns red.
+        ASSERT_TRUE(testing::writePng(m_dir.file("halves.png"), 20, 10, [](int x, int y) {
+            if (x < 4) return kRed;
+            return y < 5 ? kGreen : kBlue;
+        }));
+        ASSERT_TRUE(testing::writeSolidPng(m_dir.file("white.png"), 8, 8, kWhite));
+        m_renderer = SdlRenderer::createOffscreen(100, 80, m_images, m_fonts);
+        ASSERT_NE(m_renderer, nullptr);
+    }
+    void TearDown() override { setAssetRoot(""); }
+
+    /// One frame of `items` with design points = pixels (or scaled by `pixelsPerPoint`).
+    void frame(const std::vector<DrawItem>& items, float pixelsPerPoint = 1.0f) {
+        m_renderer->beginFrame(Size{100, 80}, scale(pixelsPerPoint, pixelsPerPoint));
+        for (const DrawItem& item : items) m_renderer->draw(item);
+        m_renderer->endFrame();
+    }
+    Color4 at(int x, int y) {
+        Color4 c;
+        EXPECT_TRUE(m_renderer->pixel(x, y, c)) << "pixel " << x << "," << y;
+        return c;
+    }
+
+    testing::LogCapture m_log;
+    testing::TempDir m_dir;
+    SdlImageCache m_images;
+    SdlFontCache m_fonts;
+    std::unique_ptr<SdlRenderer> m_renderer;
+};
+
+TEST_F(SdlDrawing, SolidItemsLandWithYUpAndTheSurfaceScale) {
+    // (10,10)-(30,20) in points, origin bottom left: pixel rows 60..69 from the top.
+    frame({solid({10, 10}, {20, 10}, kRed)});
+    EXPECT_TRUE(near(at(20, 65), kRed));
+    EXPECT_TRUE(near(at(20, 15), kBlack));
+    EXPECT_TRUE(near(at(5, 65), kBlack));
+    EXPECT_TRUE(near(at(35, 65), kBlack));
+
+    // Two pixels a point: the same rectangle covers x 20..59, rows 40..59.
+    frame({solid({10, 10}, {20, 10}, kRed)}, 2.0f);
+    EXPECT_TRUE(near(at(22, 42), kRed));
+    EXPECT_TRUE(near(at(57, 57), kRed));
+    EXPECT_TRUE(near(at(22, 65), kBlack));
+    EXPECT_TRUE(near(at(65, 50), kBlack));
+}
+
+TEST_F(SdlDrawing, PicturesShowUprightAndFollowRotation) {
+    // Unrotated at (40,30): the picture's top row is the quad's top (smaller pixel y).
+    frame({image("halves.png", translate(40, 30), {20, 10})});
+    EXPECT_TRUE(near(at(50, 80 - 38), kGreen));  // upper half
+    EXPECT_TRUE(near(at(50, 80 - 32), kBlue));   // lower half
+    EXPECT_TRUE(near(at(41, 80 - 35), kRed));    // left columns
+
+    // 90 degrees clockwise about the node's origin: local +x points down the screen, local +y
+    // points right. So the picture's left column (red) is the top edge and its top half (green)
+    // the right half.
+    frame({image("halves.png", translate(40, 60) * rotate(90), {20, 10})});
+    EXPECT_TRUE(near(at(45, 80 - 58), kRed));
+    EXPECT_TRUE(near(at(48, 80 - 50), kGreen));
+    EXPECT_TRUE(near(at(42, 80 - 50), kBlue));
+    EXPECT_TRUE(near(at(45, 80 - 35), kBlack));  // nothing beyond the picture's length
+}
+
+TEST_F(SdlDrawing, TintOpacityAndBlendModes) {
+    frame({image("white.png", translate(0, 0), {50, 40}, Color4{255, 0, 0, 128}),
+           solid({60, 0}, {30, 30}, Color4{100, 0, 0, 255}),
+           solid({60, 0}, {30, 30}, Color4{0, 100, 0, 255}, Blend::Additive),
+           solid({0, 50}, {30, 20}, Color4{0, 0, 200, 0})});
+    EXPECT_TRUE(near(at(20, 60), Color4{128, 0, 0, 255}));    // half-transparent red on black
+    EXPECT_TRUE(near(at(75, 65), Color4{100, 100, 0, 255}));  // added, not replaced
+    EXPECT_TRUE(near(at(10, 20), kBlack));                    // opacity 0 draws nothing
+}
+
+TEST_F(SdlDrawing, OpaquePicturesBlendWhenTheyAreFadedOrTurned) {
+    // white.png has no transparent pixel; faded, it still shows what is under it.
+    frame({solid({0, 0}, {100, 80}, Color4{0, 0, 200, 255}),
+           image("white.png", translate(0, 0), {40, 40}, Color4{255, 255, 255, 128})});
+    EXPECT_TRUE(near(at(20, 60), Color4{128, 128, 228, 255}, 4));
+    // Turned by 45 degrees, the corners of its box keep what was there.
+    frame({solid({0, 0}, {100, 80}, Color4{0, 0, 200, 255}),
+           image("white.png", translate(50, 40) * rotate(45) * translate(-20, -20), {40, 40})});
+    EXPECT_TRUE(near(at(50, 40), kWhite));
+    EXPECT_TRUE(near(at(32, 22), Color4{0, 0, 200, 255}));  // top left corner of the box
+    EXPECT_TRUE(near(at(68, 58), Color4{0, 0, 200, 255}));
+}
+
+TEST_F(SdlDrawing, MissingPictureIsOneErrorAndAVisiblePlaceholder) {
+    EXPECT_EQ(m_images.imageSize("nope.png"), kPlaceholderImageSize);
+    for (int i = 0; i < 3; ++i) frame({image("nope.png", translate(0, 0), {64, 64})});
+    EXPECT_EQ(m_images.imageSize("nope.png"), kPlaceholderImageSize);
+    EXPECT_EQ(m_log.count("nope.png"), 1);
+    // The checkerboard: magenta and black squares of 8 pixels, magenta at the top left.
+    EXPECT_TRUE(near(at(4, 80 - 60), Color4{255, 0, 255, 255}));
+    EXPECT_TRUE(near(at(12, 80 - 60), kBlack));
+
+    // Undecodable bytes: the same.
+    testing::writeFile(m_dir.file("broken.png"), "not a png at all");
+    EXPECT_EQ(m_images.imageSize("broken.png"), kPlaceholderImageSize);
+    frame({image("broken.png", translate(0, 0), {64, 64})});
+    EXPECT_EQ(m_log.count("broken.png"), 1);
+}
+
+TEST_F(SdlDrawing, PicturesAreDecodedOncePerFile) {
+    EXPECT_EQ(m_images.imageSize("halves.png"), (Size{20, 10}));
+    for (int i = 0; i < 5; ++i) {
+        frame({image("halves.png", translate(0, 0), {20, 10}),
+               image("halves.png", translate(30, 0), {20, 10})});
+    }
+    EXPECT_EQ(m_images.decodeCount(), 1);
+}
+
+TEST_F(SdlDrawing, EmbeddedPictureDataUnderAKey) {
+    EXPECT_TRUE(m_images.addImageData("embedded#1", testing::readBytes(m_dir.file("halves.png"))));
+    EXPECT_EQ(m_images.imageSize("embedded#1"), (Size{20, 10}));
+    frame({image("embedded#1", translate(40, 30), {20, 10})});
+    EXPECT_TRUE(near(at(50, 80 - 38), kGreen));
+
+    EXPECT_FALSE(m_images.addImageData("garbage", {1, 2, 3, 4, 5}));
+    EXPECT_FALSE(m_images.addImageData("empty", {}));
+}
+
+TEST_F(SdlDrawing, TextIsRasterisedOnceUntilItChanges) {
+    std::filesystem::copy_file(std::string(ROWSHIFT_ASSET_DIR) + "/Perfectly Together.otf",
+                               m_dir.file("font.otf"));
+    const Size size = m_fonts.textSize("font.otf", 30, "88");
+    EXPECT_GT(size.width, 10);
+    EXPECT_GT(size.height, 20);
+    EXPECT_GT(m_fonts.textSize("font.otf", 30, "8888").width, size.width * 1.8f);
+
+    DrawItem text;
+    text.kind = DrawItem::Kind::Text;
+    text.font = "font.otf";
+    text.fontSize = 30;
+    text.content = "88";
+    text.world = translate(10, 10);
+    text.size = size;
+    text.tint = kRed;
+    int node = 0;  // any address names the label
+    text.node = reinterpret_cast<const Node*>(&node);
+    for (int i = 0; i < 4; ++i) frame({text});
+    EXPECT_EQ(m_renderer->textRasterisations(), 1);
+    // Somewhere in the text's box there is red ink, and nothing but red and black.
+    int red = 0;
+    for (int y = 80 - 10 - int(size.height); y < 80 - 10; ++y) {
+        for (int x = 10; x < 10 + int(size.width); ++x) {
+            const Color4 c = at(x, y);
+            EXPECT_EQ(c.g, 0);
+            if (c.r > 200) ++red;
+        }
+    }
+    EXPECT_GT(red, 20);
+
+    text.content = "89";
+    frame({text});
+    frame({text});
+    EXPECT_EQ(m_renderer->textRasterisations(), 2);
+}
+
+TEST_F(SdlDrawing, MissingFontIsOneErrorAndAPlaceholder) {
+    const Size size = m_fonts.textSize("absent.otf", 20, "abc");
+    EXPECT_GT(size.width, 0);  // estimated, so labels still get a size
+    DrawItem text;
+    text.kind = DrawItem::Kind::Text;
+    text.font = "absent.otf";
+    text.fontSize = 20;
+    text.content = "abc";
+    text.world = translate(0, 0);
+    text.size = {64, 64};
+    text.tint = kWhite;
+    frame({text});
+    frame({text});
+    EXPECT_EQ(m_log.count("absent.otf"), 1);
+    EXPECT_TRUE(near(at(4, 80 - 60), Color4{255, 0, 255, 255}));
+}
+
+TEST(SdlLargeDrawing, PicturesStretchedOverTheSurfaceKeepTheirLayout) {
+    testing::TempDir dir;
+    setAssetRoot(dir.path());
+    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+    ASSERT_TRUE(testing::writePng(dir.file("quads.png"), 768, 1024, [](int x, int y) {
+        if (y < 512) return x < 384 ? kRed : kGreen;
+        return x < 384 ? kBlue : kWhite;
+    }));
+    SdlImageCache images;
+    SdlFontCache fonts;
+    auto r = SdlRenderer::createOffscreen(1080, 1920, images, fonts);
+    ASSERT_NE(r, nullptr);
+    for (const float turn : {0.0f, 180.0f}) {
+        SCOPED_TRACE(turn);
+        r->beginFrame(Size{1080, 1920}, Affine{});
+        // Filling the surface, half turned about its centre in the second frame.
+        const Affine world = translate(540, 960) * rotate(turn) * translate(-540, -960) *
+                             scale(1080.0f / 768, 1920.0f / 1024);
+        r->draw(image("quads.png", world, {768, 1024}));
+        r->endFrame();
+        const bool half = turn != 0;
+        Color4 c;
+        // Points on both sides of the diagonals, where two triangles would meet.
+        const struct {
+            int x, y;
+            Color4 upright;
+            Color4 turned;
+        } probes[] = {{100, 100, kRed, kWhite},   {500, 900, kRed, kWhite},
+                      {980, 100, kGreen, kBlue},  {600, 900, kGreen, kBlue},
+                      {100, 1820, kBlue, kGreen}, {500, 1000, kBlue, kGreen},
+                      {980, 1820, kWhite, kRed},  {600, 1000, kWhite, kRed}};
+        for (const auto& p : probes) {
+            ASSERT_TRUE(r->pixel(p.x, p.y, c));
+            EXPECT_TRUE(near(c, half ? p.turned : p.upright)) << p.x << "," << p.y;
+        }
+    }
+    setAssetRoot("");
+}
+
+/// A whole scene through the director, at the phone's surface size and design resolution.
+TEST(SdlScene, ScreenshotOfATestSceneHasItsColoursWhereTheyBelong) {
+    testing::LogCapture log;
+    testing::TempDir dir;
+    setAssetRoot(dir.path());
+    ASSERT_TRUE(testing::writeSolidPng(dir.file("square.png"), 100, 100, kRed));
+
+    auto images = std::make_unique<SdlImageCache>();
+    auto fonts = std::make_unique<SdlFontCache>();
+    std::unique_ptr<SdlRenderer> renderer =
+        SdlRenderer::createOffscreen(1080, 1920, *images, *fonts);
+    ASSERT_NE(renderer, nullptr);
+    SdlRenderer* r = renderer.get();
+    Backends b;
+    b.renderer = std::move(renderer);
+    b.images = std::move(images);
+    b.fonts = std::move(fonts);
+    Director& d = Director::get();
+    d.reset(std::move(b));
+    d.setView(std::make_unique<View>("test", 1080, 1920));
+    d.view()->setDesignResolution(768, 1024, ResolutionPolicy::FixedHeight);
+    float squeeze = 1.0f;
+    d.setSqueezeSource([&squeeze] { return squeeze; });
+
+    auto makeScene = [] {
+        auto scene = std::make_unique<Scene>();
+        const Size visible = Director::get().visibleSize();  // 576 x 1024
+        scene->addChild(std::make_unique<ColorLayer>(Color4{20, 200, 40, 255}, visible));
+        auto* sprite = scene->addChild(std::make_unique<Sprite>("square.png"));
+        sprite->setPosition(visible.width / 2, visible.height / 2);
+        return scene;
+    };
+    d.runWithScene(makeScene());
+    for (int i = 0; i < 3; ++i) d.step(d.animationInterval());
+    const std::string shot = dir.file("shot.png");
+    ASSERT_TRUE(r->saveScreenshot(shot));
+
+    // 1.875 pixels a point: the 100-point square covers pixels 446..633 x 866..1053.
+    Color4 c;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(testing::pngPixel(shot, 540, 960, c, &w, &h));
+    EXPECT_EQ(w, 1080);
+    EXPECT_EQ(h, 1920);
+    EXPECT_TRUE(near(c, kRed));
+    ASSERT_TRUE(testing::pngPixel(shot, 460, 880, c));
+    EXPECT_TRUE(near(c, kRed));
+    ASSERT_TRUE(testing::pngPixel(shot, 420, 960, c));
+    EXPECT_TRUE(near(c, Color4{20, 200, 40, 255}));
+    ASSERT_TRUE(testing::pngPixel(shot, 5, 1915, c));
+    EXPECT_TRUE(near(c, Color4{20, 200, 40, 255}));
+
+    // A squeezed scene hangs from the top edge: its lower part of the surface stays empty.
+    squeeze = 0.5f;
+    d.replaceScene(makeScene());
+    for (int i = 0; i < 3; ++i) d.step(d.animationInterval());
+    ASSERT_TRUE(r->saveScreenshot(shot));
+    ASSERT_TRUE(testing::pngPixel(shot, 540, 480, c));  // the square, now at a quarter height
+    EXPECT_TRUE(near(c, kRed));
+    ASSERT_TRUE(testing::pngPixel(shot, 540, 100, c));
+    EXPECT_TRUE(near(c, Color4{20, 200, 40, 255}));
+    ASSERT_TRUE(testing::pngPixel(shot, 540, 1500, c));
+    EXPECT_TRUE(near(c, kBlack));
+
+    d.reset(Backends{});
+    setAssetRoot("");
+}
+
+}  // namespace
+}  // namespace rs
