@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/demo.h"
+#include "desktop/hint.h"
 #include "desktop/options.h"
 #include "desktop/script.h"
+#include "desktop/solve_cli.h"
 #include "desktop/state_json.h"
 #include "desktop/window_mapping.h"
 #include "engine/assets.h"
@@ -153,7 +156,9 @@ private:
 
 class Program {
 public:
-    explicit Program(Options o) : m_o(std::move(o)) {}
+    explicit Program(Options o, bool demo = false) : m_o(std::move(o)) {
+        if (demo) m_demo = std::make_unique<Demo>();
+    }
     ~Program() { teardown(); }
 
     int run() {
@@ -197,6 +202,7 @@ public:
         }
         // Quitting keeps what was stored, whatever the screens did.
         Director::get().settings().flush();
+        waitForSettings();
         return code;
     }
 
@@ -320,6 +326,11 @@ private:
     }
 
     std::unique_ptr<Settings> openSettings() {
+        if (m_demo != nullptr) {
+            // A demo's solve is not the player's: nothing it does may reach the stored values.
+            m_settingsPath = "(memory: demo)";
+            return std::make_unique<MemorySettings>();
+        }
         std::string folder = m_o.dataDir;
         if (folder.empty()) {
             char* pref = SDL_GetPrefPath("", "rowshift");
@@ -341,6 +352,8 @@ private:
             }
         }
         auto settings = FileSettings::inFolder(folder);
+        // A save's two syncs can outlast a frame on slow flash: they run on the store's thread.
+        settings->writeInBackground();
         m_settingsPath = settings->path();
         return settings;
     }
@@ -396,6 +409,7 @@ private:
             // A script replays exactly; a person plays in real time (a stall counts as 0.25 s).
             if (m_o.script.empty()) dt = static_cast<float>(std::min(elapsed, 0.25));
         }
+        if (m_demo != nullptr) m_demo->beforeFrame();
         d.step(dt);
         ++m_frame;
     }
@@ -422,6 +436,7 @@ private:
             case K::Background:
                 m_background = true;
                 app.enterBackground();
+                waitForSettings();
                 break;
             case K::Foreground:
                 m_background = false;
@@ -432,6 +447,12 @@ private:
                 break;
             case K::Screenshot:
                 return screenshot(c.path);
+            case K::Hint: {
+                const std::string line = hintLine();
+                std::fprintf(stdout, "%s\n", line.c_str());
+                std::fflush(stdout);
+                break;
+            }
             case K::State: {
                 const std::string line = stateJson(m_frame, m_audio);
                 std::fwrite(line.data(), 1, line.size(), stdout);
@@ -490,6 +511,14 @@ private:
         m_background = true;
         RS_LOGD(kTag, "window hidden: to the background");
         app.enterBackground();
+        waitForSettings();
+    }
+
+    /// What was handed to the settings writer is on disk before the app may be killed.
+    static void waitForSettings() {
+        if (auto* file = dynamic_cast<FileSettings*>(&Director::get().settings())) {
+            file->waitForWrites();
+        }
     }
 
     void toForeground(game::RowshiftApp& app) {
@@ -567,6 +596,7 @@ private:
                     break;
                 }
                 case SDL_KEYUP:
+                    if (e.key.keysym.sym == SDLK_h) showHint();
                     if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                         e.key.keysym.sym == SDLK_AC_BACK) {
                         d.keyReleased(kKeyBack);
@@ -595,6 +625,7 @@ private:
     }
 
     Options m_o;
+    std::unique_ptr<Demo> m_demo;
     ScriptSource m_script;
     SDL_Window* m_window = nullptr;
     bool m_accelerated = false;
@@ -615,6 +646,8 @@ private:
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto code = rs::desktop::runSolveCommand(args, stdout, stderr)) return *code;
+    const bool demo = rs::desktop::takeDemoFlag(args);
     rs::desktop::Options options;
     std::string error;
     if (!rs::desktop::parseOptions(args, options, error)) {
@@ -623,8 +656,9 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(rs::desktop::usage().c_str(), stdout);
+        std::fputs(rs::desktop::solverUsage().c_str(), stdout);
         return rs::desktop::kExitOk;
     }
-    rs::desktop::Program program(std::move(options));
+    rs::desktop::Program program(std::move(options), demo);
     return program.run();
 }

@@ -39,8 +39,23 @@ bool toFloat(std::string_view s, float& out) {
     return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
+/// A word of the script for a message: bytes that are not printable ASCII as \xNN (a script
+/// must not send escapes to the terminal), and a long word cut short.
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    constexpr std::size_t kMaxShown = 40;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (s.size() > kMaxShown) out += "...";
+    return out + "\"";
 }
 
 bool endsWithPng(std::string_view s) {
@@ -67,6 +82,7 @@ constexpr Verb kCommands[] = {
     {"scale-view", ScriptCommand::Kind::ScaleView},
     {"screenshot", ScriptCommand::Kind::Screenshot},
     {"state", ScriptCommand::Kind::State},
+    {"hint", ScriptCommand::Kind::Hint},
     {"quit", ScriptCommand::Kind::Quit},
 };
 
@@ -159,6 +175,7 @@ LineResult parseScriptLine(std::string_view line, ScriptCommand& out, std::strin
         case ScriptCommand::Kind::Background:
         case ScriptCommand::Kind::Foreground:
         case ScriptCommand::Kind::State:
+        case ScriptCommand::Kind::Hint:
         case ScriptCommand::Kind::Quit:
             if (w.size() != 1) return wrongCount("no arguments");
             break;

@@ -21,6 +21,7 @@ struct ScriptCommand {
         ScaleView,   // scale-view H
         Screenshot,  // screenshot FILE.png
         State,       // state
+        Hint,        // hint
         Quit,        // quit
     };
     Kind kind = Kind::Quit;

@@ -1,7 +1,6 @@
 #include "engine/events.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/director.h"
 #include "engine/node.h"
@@ -72,35 +71,53 @@ bool EventDispatcher::listenersPaused(const Node* node) const {
     return std::find(m_paused.begin(), m_paused.end(), node) != m_paused.end();
 }
 
+bool EventDispatcher::drawingKey(const Node* root, const Node* node, std::vector<int>& key) {
+    // Lexicographic order of these keys is drawing order: a child at index i of its parent's
+    // (sorted) children counts 2i + 1, and a node itself sits at 2k among its own children, k
+    // being how many of them have negative z (drawn below it).
+    key.clear();
+    const auto below = [](const Node* n) {
+        int k = 0;
+        while (k < static_cast<int>(n->m_children.size()) && n->m_children[k].z < 0) ++k;
+        return k;
+    };
+    node->sortChildren();
+    key.push_back(2 * below(node));
+    for (const Node* n = node; n != root; n = n->m_parent) {
+        const Node* parent = n->m_parent;
+        if (parent == nullptr) return false;  // not in root's tree
+        parent->sortChildren();
+        const auto& siblings = parent->m_children;
+        int index = 0;
+        while (index < static_cast<int>(siblings.size()) && siblings[index].node.get() != n)
+            ++index;
+        key.push_back(2 * index + 1);
+    }
+    std::reverse(key.begin(), key.end());
+    return true;
+}
+
 std::vector<EventDispatcher::Entry*> EventDispatcher::ordered(Node* root, bool touch) {
     std::vector<Entry*> out;
     if (root == nullptr) return out;
-    std::unordered_map<const Node*, std::vector<Entry*>> byNode;
+    // Only the few nodes that listen are placed, rather than walking the whole scene.
+    struct Placed {
+        std::vector<int> key;
+        Entry* entry;
+    };
+    std::vector<Placed> placed;
+    std::vector<int> key;
     for (auto& e : m_entries) {
-        if (e->alive && e->isTouch == touch) byNode[e->node].push_back(e.get());
+        if (!e->alive || e->isTouch != touch) continue;
+        if (!drawingKey(root, e->node, key)) continue;
+        placed.push_back(Placed{key, e.get()});
     }
-    if (byNode.empty()) return out;
-    // Drawing order: children below the node, the node, children above it.
-    std::vector<std::pair<Node*, bool>> stack{{root, false}};
-    while (!stack.empty()) {
-        auto [node, expanded] = stack.back();
-        stack.pop_back();
-        if (expanded) {
-            auto it = byNode.find(node);
-            if (it != byNode.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-            continue;
-        }
-        const std::vector<Node*> kids = node->children();
-        // Pushed in reverse so they pop in drawing order.
-        std::size_t firstAbove = 0;
-        while (firstAbove < kids.size() && kids[firstAbove]->localZOrder() < 0) ++firstAbove;
-        for (std::size_t i = kids.size(); i > firstAbove; --i)
-            stack.push_back({kids[i - 1], false});
-        stack.push_back({node, true});
-        for (std::size_t i = firstAbove; i > 0; --i) stack.push_back({kids[i - 1], false});
-    }
+    // Listeners of one node keep the order they were added in.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.key < b.key; });
+    out.reserve(placed.size());
     // Top-most (last drawn) first.
-    std::reverse(out.begin(), out.end());
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) out.push_back(it->entry);
     return out;
 }
 

@@ -80,7 +80,11 @@ private:
         bool alive;
         std::vector<int> claimed;
     };
+    /// Alive listeners of the kind in `root`'s tree, top-most drawn first.
     std::vector<Entry*> ordered(Node* root, bool touch);
+    /// The drawing position of `node` in `root`'s tree (see events.cpp); false when it is not
+    /// in that tree.
+    static bool drawingKey(const Node* root, const Node* node, std::vector<int>& key);
     void compact();
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<const Node*> m_paused;

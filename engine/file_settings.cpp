@@ -6,8 +6,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -60,8 +65,70 @@ bool fsyncFolder(const std::string& folder) {
 
 }  // namespace
 
+// The one place the store runs off the caller's thread. It shares only the text to save and
+// the outcome, under the mutex; it logs nothing (log sinks belong to the frame loop).
+struct FileSettings::Writer {
+    std::mutex mutex;
+    std::condition_variable work;  // something to save, or stop
+    std::condition_variable done;  // nothing pending and nothing being saved
+    std::optional<std::string> pending;
+    bool saving = false;
+    bool stop = false;
+    std::string failure;  // the last failed save's warning, until reported
+    std::thread thread;
+
+    void run(const std::string& path) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work.wait(lock, [this] { return stop || pending.has_value(); });
+            if (!pending) return;  // stopping, and all saved
+            const std::string text = std::move(*pending);
+            pending.reset();
+            saving = true;
+            lock.unlock();
+            std::string why;
+            const bool ok = save(path, text, why);
+            lock.lock();
+            saving = false;
+            if (!ok) failure = std::move(why);
+            if (!pending) done.notify_all();
+        }
+    }
+};
+
 FileSettings::FileSettings(std::string path) : m_path(std::move(path)) {
     load();
+}
+
+FileSettings::~FileSettings() {
+    if (!m_writer) return;
+    {
+        std::lock_guard<std::mutex> lock(m_writer->mutex);
+        m_writer->stop = true;
+    }
+    m_writer->work.notify_one();
+    m_writer->thread.join();
+    if (!m_writer->failure.empty()) RS_LOGW(kTag, "%s", m_writer->failure.c_str());
+}
+
+void FileSettings::writeInBackground() {
+    if (m_writer) return;
+    m_writer = std::make_unique<Writer>();
+    Writer* writer = m_writer.get();
+    writer->thread = std::thread([writer, path = m_path] { writer->run(path); });
+}
+
+bool FileSettings::waitForWrites() {
+    if (!m_writer) return true;
+    std::string failure;
+    {
+        std::unique_lock<std::mutex> lock(m_writer->mutex);
+        m_writer->done.wait(lock, [this] { return !m_writer->pending && !m_writer->saving; });
+        failure = std::exchange(m_writer->failure, {});
+    }
+    if (failure.empty()) return true;
+    RS_LOGW(kTag, "%s", failure.c_str());
+    return false;
 }
 
 std::unique_ptr<FileSettings> FileSettings::inFolder(const std::string& folder) {
@@ -126,7 +193,8 @@ std::string FileSettings::serialize(const std::map<std::string, int, std::less<>
 
 void FileSettings::load() {
     m_values.clear();
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO (or a device) in the file's place must not hang the start.
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return;  // first run
         keepAside(std::strerror(errno));
@@ -159,6 +227,11 @@ void FileSettings::load() {
         }
     }
     ::close(fd);
+    if (failure.empty() && text.empty()) {
+        // Never written so (a save always has its header line); nothing in it to keep.
+        RS_LOGW(kTag, "settings file \"%s\" is empty: using defaults", m_path.c_str());
+        return;
+    }
     if (failure.empty()) {
         std::string reason;
         if (parse(text, m_values, reason)) return;
@@ -211,8 +284,27 @@ bool FileSettings::flush() {
         RS_LOGW(kTag, "not saving settings: \"%s\" could not be moved aside", m_path.c_str());
         return false;
     }
-    const std::string tmp = m_path + ".tmp";
-    const std::string text = serialize(m_values);
+    std::string text = serialize(m_values);
+    if (m_writer) {
+        std::string failure;
+        {
+            std::lock_guard<std::mutex> lock(m_writer->mutex);
+            failure = std::exchange(m_writer->failure, {});
+            m_writer->pending = std::move(text);
+        }
+        m_writer->work.notify_one();
+        if (failure.empty()) return true;
+        RS_LOGW(kTag, "%s", failure.c_str());
+        return false;
+    }
+    std::string failure;
+    if (save(m_path, text, failure)) return true;
+    RS_LOGW(kTag, "%s", failure.c_str());
+    return false;
+}
+
+bool FileSettings::save(const std::string& path, const std::string& text, std::string& failure) {
+    const std::string tmp = path + ".tmp";
     const char* step = "open";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
@@ -233,18 +325,18 @@ bool FileSettings::flush() {
     }
     if (ok) {
         step = "rename";
-        ok = ::rename(tmp.c_str(), m_path.c_str()) == 0;
+        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
     }
     if (!ok) {
         const int savedErrno = errno;
         if (fd >= 0) ::unlink(tmp.c_str());
-        RS_LOGW(kTag, "cannot save settings to \"%s\" (%s: %s)", m_path.c_str(), step,
-                std::strerror(savedErrno));
+        failure = formatString("cannot save settings to \"%s\" (%s: %s)", path.c_str(), step,
+                               std::strerror(savedErrno));
         return false;
     }
-    if (!fsyncFolder(folderOf(m_path))) {
-        RS_LOGW(kTag, "saved settings to \"%s\" but could not sync its folder (%s)", m_path.c_str(),
-                std::strerror(errno));
+    if (!fsyncFolder(folderOf(path))) {
+        failure = formatString("saved settings to \"%s\" but could not sync its folder (%s)",
+                               path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

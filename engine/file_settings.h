@@ -16,7 +16,8 @@ namespace rs {
 /// the store starts from defaults.
 ///
 /// flush() is crash-safe: the values go to a temporary file in the same folder, which is
-/// fsynced, renamed over the old file, and then the folder itself is fsynced.
+/// fsynced, renamed over the old file, and then the folder itself is fsynced. On slow flash the
+/// two syncs take longer than a frame; writeInBackground() moves them off the caller's thread.
 class FileSettings : public Settings {
 public:
     /// The file's name inside the data folder.
@@ -26,6 +27,10 @@ public:
 
     /// Loads `path` at once (see above).
     explicit FileSettings(std::string path);
+    /// Waits for the background writer, if there is one, to save what it was handed.
+    ~FileSettings() override;
+    FileSettings(const FileSettings&) = delete;
+    FileSettings& operator=(const FileSettings&) = delete;
     /// A store at `folder`/settings.txt.
     static std::unique_ptr<FileSettings> inFolder(const std::string& folder);
 
@@ -34,6 +39,15 @@ public:
     /// are refused with a warning (they could not be read back).
     void setInt(std::string_view key, int value) override;
     bool flush() override;
+
+    /// From now on flush() hands the values to a writer thread of the store's own and returns
+    /// at once. The writer saves them the same crash-safe way; handed several times before it
+    /// gets to them, it saves the newest (never an older set after a newer one). A failed save
+    /// is reported (warning, false) by the next flush() or waitForWrites().
+    void writeInBackground();
+    /// Blocks until everything handed to the writer is saved; false (logged) when a save
+    /// failed. Without a writer: true.
+    bool waitForWrites();
 
     const std::string& path() const { return m_path; }
     /// Where an unreadable or corrupt file was moved at load; empty when none was.
@@ -48,14 +62,18 @@ public:
     static std::string serialize(const std::map<std::string, int, std::less<>>& values);
 
 private:
+    struct Writer;
     void load();
     void keepAside(const std::string& why);
+    /// Writes `text` crash-safely over `path`. False with the warning to log in `failure`.
+    static bool save(const std::string& path, const std::string& text, std::string& failure);
 
     std::string m_path;
     std::string m_keptAside;
     std::map<std::string, int, std::less<>> m_values;
     /// The old file could not be moved aside: saving would overwrite it, so saving is refused.
     bool m_protectOldFile = false;
+    std::unique_ptr<Writer> m_writer;
 };
 
 }  // namespace rs

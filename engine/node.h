@@ -129,6 +129,8 @@ private:
     // The director and transitions move whole scenes in and out of the running tree.
     friend class Director;
     friend class Transition;
+    // Input is delivered in drawing order.
+    friend class EventDispatcher;
 
     struct Child {
         std::unique_ptr<Node> node;

@@ -1,5 +1,6 @@
 #include "engine/particles.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <pugixml.hpp>
@@ -51,6 +52,13 @@ bool isSafeAssetName(std::string_view name) {
         start = slash + 1;
     }
     return true;
+}
+
+/// Something is there under the asset name, and it is not a file (a folder, say): reading it
+/// as a picture would fail in the middle of a frame.
+bool namesANonFile(const std::string& name) {
+    struct stat st;
+    return ::stat(assetPath(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 /// Depth of the deepest element (the document's top element is depth 1).
@@ -237,6 +245,13 @@ public:
         }
         return v;
     }
+    /// A number that must fit an int (it may be written as a real).
+    int integer(std::string_view key, int fallback) {
+        const float v = number(key, static_cast<float>(fallback));
+        if (v >= -2147483648.0f && v < 2147483648.0f) return static_cast<int>(v);
+        if (error.empty()) error = "\"" + std::string(key) + "\" is out of range";
+        return fallback;
+    }
 };
 
 bool readPlist(std::string_view xml, Description& out, std::string& error) {
@@ -369,7 +384,7 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
         c.endColorVar[i] = d.number("finishColorVariance" + ch, 0);
     }
     c.posVar = {d.number("sourcePositionVariancex", 0), d.number("sourcePositionVariancey", 0)};
-    c.emitterType = static_cast<int>(d.number("emitterType", 0));
+    c.emitterType = d.integer("emitterType", 0);
     c.gravity = {d.number("gravityx", 0), d.number("gravityy", 0)};
     c.speed = d.number("speed", 0);
     c.speedVar = d.number("speedVariance", 0);
@@ -384,9 +399,8 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
     c.endRadiusVar = d.number("minRadiusVariance", 0);
     c.rotatePerSecond = d.number("rotatePerSecond", 0);
     c.rotatePerSecondVar = d.number("rotatePerSecondVariance", 0);
-    c.positionType = static_cast<int>(d.number("positionType", 0));
-    c.blend = blendFrom(static_cast<int>(d.number("blendFuncSource", 770)),
-                        static_cast<int>(d.number("blendFuncDestination", 771)));
+    c.positionType = d.integer("positionType", 0);
+    c.blend = blendFrom(d.integer("blendFuncSource", 770), d.integer("blendFuncDestination", 771));
     if (d.has("emissionRate")) {
         c.emissionRate = d.number("emissionRate", 0);
     } else {
@@ -408,6 +422,7 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
         if (!isSafeAssetName(textureFile)) {
             return fail("\"textureFileName\" is not a plain asset name");
         }
+        if (namesANonFile(textureFile)) return fail("\"textureFileName\" is not a file");
     }
     const std::string embedded = d.text("textureImageData");
     std::vector<std::uint8_t> probe;
@@ -558,7 +573,10 @@ void ParticleSystem::update(float dt) {
         const float rate = 1.0f / im.cfg.emissionRate;
         const auto cap = static_cast<std::size_t>(im.cfg.maxParticles);
         if (im.particles.size() < cap) im.emitCounter += dt;
-        while (im.particles.size() < cap && im.emitCounter > rate) {
+        // At most one emitter's worth a frame: with a huge rate the subtraction below no longer
+        // changes the counter, and particles that die at birth never fill the cap.
+        for (std::size_t tries = 0;
+             tries < cap && im.particles.size() < cap && im.emitCounter > rate; ++tries) {
             im.emit(*this);
             im.emitCounter -= rate;
         }

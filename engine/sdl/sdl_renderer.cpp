@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/log.h"
 #include "engine/sdl/sdl_fonts.h"
@@ -15,10 +16,16 @@ namespace rs {
 namespace {
 
 constexpr const char* kTag = "render";
-/// A label keeps its text picture while the on-screen size stays within this ratio of it.
+/// A text picture serves while the size the text shows at stays within this ratio of it.
 constexpr float kTextScaleSlack = 0.15f;
-/// Text pictures of labels not drawn for this many frames are dropped.
+/// Text pictures not drawn for this many frames are dropped.
 constexpr std::uint64_t kTextKeepFrames = 120;
+/// Scaled copies of pictures not drawn at their size for this many frames are dropped: a copy
+/// serves a picture while it shows, not after.
+constexpr std::uint64_t kScaledKeepFrames = 2;
+/// The scaled copies kept at once take at most this much memory (a full 1080 x 1920 picture
+/// is 8 MiB); a picture beyond it is scaled by SDL on every copy, as without copies.
+constexpr std::size_t kScaledBudgetBytes = std::size_t{48} << 20;
 
 }  // namespace
 
@@ -98,8 +105,13 @@ bool SdlRenderer::makeCanvasTexture() {
 SdlRenderer::~SdlRenderer() {
     // The caches may already be gone here: only this renderer's own objects are touched.
     for (auto& [serial, texture] : m_textures) SDL_DestroyTexture(texture);
-    for (auto& [node, entry] : m_text) {
+    for (auto& [key, entry] : m_scaled) {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    for (auto& [key, pictures] : m_text) {
+        for (const TextPicture& picture : pictures) {
+            if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+        }
     }
     if (m_canvas != nullptr) SDL_DestroyTexture(m_canvas);
     if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
@@ -161,6 +173,7 @@ SDL_Texture* SdlRenderer::placeholderTexture() {
 SDL_Texture* SdlRenderer::pictureTexture(const std::string& key, bool& opaque) {
     const SdlImageCache::Picture& p = m_images.picture(key);
     opaque = p.opaque;
+    m_picture = &p;
     const auto it = m_textures.find(p.serial);
     if (it != m_textures.end()) return it->second;
     SDL_Texture* t =
@@ -178,26 +191,39 @@ SDL_Texture* SdlRenderer::textTexture(const DrawItem& item, const Affine& toPixe
     // Pixels per unit of the label's own space, so the text is rasterised at the size it shows.
     const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
     const int wanted = std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, 1024);
-    TextEntry& e = m_text[item.node];
-    e.lastFrame = m_frameSerial;
-    const bool same = e.pixelSize > 0 && e.font == item.font && e.fontSize == item.fontSize &&
-                      e.text == item.content &&
-                      std::fabs(static_cast<float>(wanted) / static_cast<float>(e.pixelSize) -
-                                1.0f) <= kTextScaleSlack;
-    if (same) return e.texture;
-    if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
-    e.texture = nullptr;
-    e.font.assign(item.font);
-    e.fontSize = item.fontSize;
-    e.text.assign(item.content);
-    e.pixelSize = wanted;
-    ++m_rasterisations;
-    SurfacePtr s(m_fonts.renderText(e.font, wanted, e.text));
-    if (s != nullptr) {
-        e.texture = SDL_CreateTextureFromSurface(m_renderer, s.get());
-        if (e.texture != nullptr) SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    auto it = m_text.find(TextView{item.font, item.fontSize, item.content});
+    if (it == m_text.end()) {
+        it = m_text
+                 .emplace(TextKey{std::string(item.font), item.fontSize, std::string(item.content)},
+                          std::vector<TextPicture>{})
+                 .first;
     }
-    return e.texture;
+    std::vector<TextPicture>& pictures = it->second;
+    TextPicture* best = nullptr;
+    float bestOff = kTextScaleSlack;
+    for (TextPicture& p : pictures) {
+        const float off =
+            std::fabs(static_cast<float>(wanted) / static_cast<float>(p.pixelSize) - 1.0f);
+        if (off <= bestOff) {
+            best = &p;
+            bestOff = off;
+        }
+    }
+    if (best != nullptr) {
+        best->lastFrame = m_frameSerial;
+        return best->texture;
+    }
+    ++m_rasterisations;
+    TextPicture made;
+    made.pixelSize = wanted;
+    made.lastFrame = m_frameSerial;
+    SurfacePtr s(m_fonts.renderText(it->first.font, wanted, it->first.text));
+    if (s != nullptr) {
+        made.texture = SDL_CreateTextureFromSurface(m_renderer, s.get());
+        if (made.texture != nullptr) SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
+    }
+    pictures.push_back(made);
+    return made.texture;
 }
 
 bool SdlRenderer::rectangle(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint,
@@ -236,6 +262,7 @@ bool SdlRenderer::rectangle(SDL_Texture* texture, const Affine& toPixels, Size s
         SDL_RenderFillRectF(m_renderer, &box);
         return true;
     }
+    if (m_picture != nullptr) texture = scaledPicture(texture, dst);
     // An opaque upright picture replaces what is under it: no blending needed (much faster).
     if (m_opaque && degrees == 0) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -330,6 +357,7 @@ void SdlRenderer::draw(const DrawItem& item) {
                 quad(t, toPixels, item.size, item.tint, item.blend);
                 m_opaque = false;
             }
+            m_picture = nullptr;
             break;
         }
         case DrawItem::Kind::Text: {
@@ -346,14 +374,67 @@ void SdlRenderer::draw(const DrawItem& item) {
     }
 }
 
-void SdlRenderer::evictText() {
-    for (auto it = m_text.begin(); it != m_text.end();) {
-        if (m_frameSerial - it->second.lastFrame > kTextKeepFrames) {
+SDL_Texture* SdlRenderer::scaledPicture(SDL_Texture* texture, const SDL_FRect& dst) {
+    // SDL's software renderer scales a picture to the destination's whole pixels on every
+    // copy (with blending, through a temporary picture of that size): for a picture that keeps
+    // its size on screen, a copy made once at that size gives the same pixels far cheaper.
+    const SDL_Surface* source = m_picture->surface;
+    // The software renderer truncates the destination to whole pixels.
+    const int w = static_cast<int>(dst.w);
+    const int h = static_cast<int>(dst.h);
+    if (source == nullptr || w <= 0 || h <= 0 || (w == source->w && h == source->h)) return texture;
+    if (source->format->format != SDL_PIXELFORMAT_ARGB8888) return texture;
+    // Off the canvas SDL draws nothing: no copy is worth making.
+    if (dst.x >= static_cast<float>(m_width) || dst.y >= static_cast<float>(m_height) ||
+        dst.x + dst.w <= 0 || dst.y + dst.h <= 0) {
+        return texture;
+    }
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (SDL_GetTextureScaleMode(texture, &scaleMode) != 0 || scaleMode != SDL_ScaleModeLinear) {
+        return texture;
+    }
+    ScaledEntry& e = m_scaled[ScaledKey{m_picture->serial, w, h}];
+    const bool shownLastFrame = e.lastFrame != 0 && e.lastFrame + 1 == m_frameSerial;
+    e.lastFrame = m_frameSerial;
+    if (e.texture != nullptr) return e.texture;
+    // A size seen only this frame may be a step of a scale animation.
+    if (!shownLastFrame) return texture;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (m_scaledBytes + bytes > kScaledBudgetBytes) return texture;
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (scaled == nullptr || SDL_SoftStretchLinear(const_cast<SDL_Surface*>(source), nullptr,
+                                                   scaled.get(), nullptr) != 0) {
+        return texture;
+    }
+    e.texture = SDL_CreateTextureFromSurface(m_renderer, scaled.get());
+    if (e.texture == nullptr) return texture;
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    e.bytes = bytes;
+    m_scaledBytes += bytes;
+    ++m_scaledMade;
+    return e.texture;
+}
+
+void SdlRenderer::evictScaled() {
+    for (auto it = m_scaled.begin(); it != m_scaled.end();) {
+        if (m_frameSerial - it->second.lastFrame > kScaledKeepFrames) {
             if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
-            it = m_text.erase(it);
+            m_scaledBytes -= it->second.bytes;
+            it = m_scaled.erase(it);
         } else {
             ++it;
         }
+    }
+}
+
+void SdlRenderer::evictText() {
+    for (auto it = m_text.begin(); it != m_text.end();) {
+        std::erase_if(it->second, [this](const TextPicture& p) {
+            if (m_frameSerial - p.lastFrame <= kTextKeepFrames) return false;
+            if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
+            return true;
+        });
+        it = it->second.empty() ? m_text.erase(it) : std::next(it);
     }
 }
 
@@ -362,6 +443,7 @@ void SdlRenderer::endFrame() {
     m_inFrame = false;
     ++m_frames;
     evictText();
+    evictScaled();
     if (m_window == nullptr) {
         SDL_RenderFlush(m_renderer);
         return;

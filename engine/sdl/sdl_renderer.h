@@ -4,10 +4,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/geometry.h"
 #include "engine/renderer.h"
+#include "engine/sdl/sdl_images.h"
 
+struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -16,7 +20,6 @@ struct SDL_Window;
 namespace rs {
 
 class SdlFontCache;
-class SdlImageCache;
 
 /// Frees an SDL surface.
 struct SdlSurfaceDeleter {
@@ -29,8 +32,10 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
 /// size into a canvas (an off-screen surface, or a target texture shown in the window), so a
 /// screenshot is the frame itself at the surface's size.
 ///
-/// Pictures come from the picture cache; text is rasterised with SDL2_ttf per label and kept
-/// until its text, font, size or on-screen scale changes.
+/// Pictures come from the picture cache; text is rasterised with SDL2_ttf at the size it shows,
+/// once per text, font and size while it keeps being drawn (labels showing the same text share
+/// it, so a new game's labels find their pictures made). The software renderer also keeps
+/// copies of pictures at the size they show at, for pictures that hold their size.
 class SdlRenderer : public Renderer {
 public:
     /// Software drawing into an off-screen surface: needs no window and no display.
@@ -60,14 +65,22 @@ public:
     const std::string& backendName() const { return m_name; }
     int width() const { return m_width; }
     int height() const { return m_height; }
-    /// Text pictures made so far (each label's text is rasterised once while it stays the same).
+    /// Text pictures made so far (a text in a font and size is rasterised once while it keeps
+    /// being drawn, whichever labels show it).
     int textRasterisations() const { return m_rasterisations; }
+    /// Software only: pictures copied at the size they show, made so far, and kept now.
+    int scaledCopiesMade() const { return m_scaledMade; }
+    std::size_t scaledCopiesKept() const { return m_scaled.size(); }
     int framesDrawn() const { return m_frames; }
 
 private:
     SdlRenderer(SdlImageCache& images, SdlFontCache& fonts);
     bool makeCanvasTexture();
     SDL_Texture* pictureTexture(const std::string& key, bool& opaque);
+    /// Software only: the picture being drawn, already scaled to `dst`'s size, once it has
+    /// shown at that size two frames running; else `texture` itself.
+    SDL_Texture* scaledPicture(SDL_Texture* texture, const SDL_FRect& dst);
+    void evictScaled();
     SDL_Texture* textTexture(const DrawItem& item, const Affine& toPixels);
     SDL_Texture* placeholderTexture();
     void quad(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint, Blend blend);
@@ -78,13 +91,47 @@ private:
     int blendMode(Blend blend);
     void evictText();
 
-    struct TextEntry {
+    /// Text pictures by what they show: labels with the same text, font and size share them.
+    struct TextKey {
         std::string font;
         float fontSize = 0;
         std::string text;
+    };
+    struct TextView {
+        std::string_view font;
+        float fontSize;
+        std::string_view text;
+    };
+    struct TextLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            if (a.fontSize != b.fontSize) return a.fontSize < b.fontSize;
+            const int text = std::string_view(a.text).compare(b.text);
+            if (text != 0) return text < 0;
+            return std::string_view(a.font) < std::string_view(b.font);
+        }
+    };
+    struct TextPicture {
         int pixelSize = 0;
         SDL_Texture* texture = nullptr;  // nullptr: the placeholder
         std::uint64_t lastFrame = 0;
+    };
+
+    struct ScaledKey {
+        std::uint64_t serial;
+        int width;
+        int height;
+        friend bool operator<(const ScaledKey& a, const ScaledKey& b) {
+            if (a.serial != b.serial) return a.serial < b.serial;
+            if (a.width != b.width) return a.width < b.width;
+            return a.height < b.height;
+        }
+    };
+    struct ScaledEntry {
+        SDL_Texture* texture = nullptr;  // nullptr: seen once, not made yet
+        std::uint64_t lastFrame = 0;
+        std::size_t bytes = 0;
     };
 
     SdlImageCache& m_images;
@@ -99,7 +146,7 @@ private:
     int m_height = 0;
     Affine m_toPixels;  // design points to canvas pixels (y down)
     std::map<std::uint64_t, SDL_Texture*> m_textures;
-    std::map<const Node*, TextEntry> m_text;
+    std::map<TextKey, std::vector<TextPicture>, TextLess> m_text;
     bool m_premultipliedWarned = false;
     bool m_premultipliedSupported = true;
     int m_premultipliedMode = 0;
@@ -108,6 +155,10 @@ private:
     std::uint64_t m_frameSerial = 0;
     bool m_inFrame = false;
     bool m_opaque = false;  // the item being drawn is an opaque picture at full opacity
+    const SdlImageCache::Picture* m_picture = nullptr;  // the picture being drawn, if any
+    std::map<ScaledKey, ScaledEntry> m_scaled;
+    std::size_t m_scaledBytes = 0;
+    int m_scaledMade = 0;
 };
 
 }  // namespace rs

@@ -5,12 +5,13 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +36,30 @@ std::string readText(const fs::path& p) {
     return s.str();
 }
 
+bool endsWith(const std::string& s, std::string_view suffix) {
+    return s.size() > suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// The string literals of `source` that name an asset file.
+std::vector<std::string> quotedAssetNames(const std::string& source) {
+    std::vector<std::string> names;
+    std::size_t open = source.find('"');
+    while (open != std::string::npos) {
+        const std::size_t close = source.find_first_of("\"\n", open + 1);
+        if (close == std::string::npos) break;
+        if (source[close] == '"') {
+            const std::string literal = source.substr(open + 1, close - open - 1);
+            for (std::string_view ext : {".png", ".mp3", ".otf", ".plist"}) {
+                if (endsWith(literal, ext)) names.push_back(literal);
+            }
+            open = source.find('"', close + 1);
+        } else {
+            open = source.find('"', close);
+        }
+    }
+    return names;
+}
+
 struct SdlImage {
     SdlImage() { IMG_Init(IMG_INIT_PNG); }
     ~SdlImage() { IMG_Quit(); }
@@ -54,16 +79,13 @@ TEST(Assets, ManifestListsExistingFiles) {
 TEST(Assets, EveryNameTheGameLoadsIsShipped) {
     const auto shipped = manifest();
     const std::set<std::string> known(shipped.begin(), shipped.end());
-    const std::regex quoted(R"re("([^"]+\.(png|mp3|otf|plist))")re");
     int found = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(ROWSHIFT_SOURCE_DIR) / "game")) {
         if (!entry.is_regular_file()) continue;
         const auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
-        const std::string text = readText(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+        for (const std::string& name : quotedAssetNames(readText(entry.path()))) {
             ++found;
-            const std::string name = (*it)[1];
             EXPECT_TRUE(known.count(name)) << name << " named in " << entry.path();
         }
     }
@@ -125,6 +147,8 @@ TEST(Assets, LayoutSizes) {
 }
 
 TEST(Assets, SoundsDecode) {
+    // Decoding needs no sound card.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     Mix_Init(MIX_INIT_MP3);
     ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();

@@ -34,7 +34,7 @@ public:
             for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
                  !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
                 std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ec);
+                                             std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
             }
             std::filesystem::remove_all(m_path, ec);
         }

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/puzzle/rules.h"
+
+class Play_Screen;
+
+// A game position as plain values, moved by the same rules the puzzle screen applies to its
+// sprites, so a solution found on the model plays the same on the screen.
+
+namespace rs::game::solver {
+
+/// Ball colours 1..5 (red, green, blue, yellow, pink: a ball's tag / 100); 0 is no ball.
+inline constexpr int kColours = 5;
+inline constexpr std::uint8_t kNoBall = 0;
+
+/// The five cells of a parking column keep their order; a shift only changes where they stand.
+/// Cell c (0..4) stands at level c + state - 1.
+constexpr int parkLevel(int cell, int state) {
+    return cell + state - 1;
+}
+constexpr int parkCell(int level, int state) {
+    return level - state + 1;
+}
+
+/// 128 bits that tell positions apart: the colour in every cell and both shift states.
+struct PositionKey {
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+    friend bool operator==(const PositionKey&, const PositionKey&) = default;
+};
+
+struct Position {
+    /// Colour standing in each flag cell: the 35 slots, then the four off-board positions.
+    std::array<std::uint8_t, rules::kFlags> cell{};
+    /// The screen's slot flags for the same cells.
+    bool slotEmpty[rules::kFlags] = {};
+    int leftShift = rules::kCentred;
+    int rightShift = rules::kCentred;
+
+    /// The board a deal leaves: entry k of `slotOrder` is the ball on board slot k.
+    static Position fromDeal(const std::array<int, 25>& slotOrder);
+    /// Cells and shift states as given; the flags follow from them. Checks that every ball stands
+    /// on a cell its column faces and that each colour has five balls.
+    static std::optional<Position> fromCells(const std::array<std::uint8_t, rules::kFlags>& cells,
+                                             int leftShift, int rightShift,
+                                             std::string* error = nullptr);
+    /// Seven strings of seven characters: the off-board row above row 1, rows 1..5, the row
+    /// below row 5. Letters R G B Y P are balls, '.' no ball; above and below only positions
+    /// 0 and 6 may hold a ball.
+    static std::optional<Position> fromText(const std::array<std::string_view, 7>& rows,
+                                            int leftShift = rules::kCentred,
+                                            int rightShift = rules::kCentred,
+                                            std::string* error = nullptr);
+    /// The live screen, every ball found on the screen point of its cell (exact equality, as
+    /// the screen finds them); nullopt while a ball is travelling or about to.
+    static std::optional<Position> fromScreen(const Play_Screen& screen);
+
+    int shiftState(rules::ParkColumn column) const {
+        return column == rules::ParkColumn::Left ? leftShift : rightShift;
+    }
+    /// Every board slot holds a ball and each row's five share one colour.
+    bool solved() const;
+    /// The cell that `column` has standing at `level`, or -1 when no cell stands there.
+    int cellAtLevel(rules::ParkColumn column, int level) const;
+    PositionKey key() const;
+    /// The layout in the form fromText reads, with the shift states on a last line.
+    std::string text() const;
+};
+
+/// Whether a parking cell at flag `flag` is faced by a cell of its column in the given states.
+bool flagFaced(int flag, int leftShift, int rightShift);
+/// The flags a position's cells imply: empty where a faced cell holds no ball.
+void deriveFlags(Position& position);
+
+struct Move {
+    enum class Kind { Slide, Shift };
+    Kind kind = Kind::Slide;
+    // A slide: the source slot and the direction (-1 left, +1 right).
+    int row = 0;
+    int position = 0;
+    int direction = 0;
+    // A shift.
+    rules::ParkColumn column = rules::ParkColumn::None;
+    rules::Shift shift = rules::Shift::Down;
+
+    static Move slide(int row, int position, int direction);
+    static Move shiftOf(rules::ParkColumn column, rules::Shift shift);
+
+    /// The selection code of the slot a player touches for this move: the source slot of a
+    /// slide, the column's row 3 parking slot for a shift.
+    int code() const;
+    /// "slide ROW POS DIR" (DIR -1 or +1) or "shift SIDE DIR" (SIDE L or R, DIR down or up).
+    std::string text() const;
+    static std::optional<Move> parse(std::string_view text);
+
+    friend bool operator==(const Move&, const Move&) = default;
+};
+
+/// Plays `move` as the screen would; false (and `position` unchanged) when the screen would do
+/// nothing.
+bool apply(Position& position, const Move& move);
+/// Every move that would change something.
+std::vector<Move> legalMoves(const Position& position);
+
+/// A position the game can reach: a shuffled board, then `steps` moves drawn uniformly from
+/// those that change something. Draws from `random` only.
+Position randomReachable(std::mt19937& random, int steps);
+
+}  // namespace rs::game::solver

@@ -1,0 +1,613 @@
+#include "game/solver/solver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "game/puzzle/deal.h"
+
+namespace rs::game::solver {
+namespace {
+
+using rules::ParkColumn;
+
+constexpr int kInf = std::numeric_limits<int>::max() / 4;
+// A row's board as seen by one colour: each of its five cells empty (0), home (1) or other (2).
+constexpr int kRowPatterns = 3 * 3 * 3 * 3 * 3;
+
+// --- lower bound ---------------------------------------------------------------------------------
+
+// What one row's board costs, at the least, to hold only colour `home`, by the number of home
+// balls that never leave it (kept) and the number of balls that come in from the left
+// (entering from the left): [kept][left]. Every other ball walks out at one end; a home ball
+// standing between such a ball and its exit goes out too. Balls keep their order on a row's
+// board, so the row ends as the balls that came in from the left, the kept ones, then those
+// that came in from the right; one that came in from the left and ends on column j slid j times
+// since, and a kept ball slides at least as far as from where it stands to where it ends.
+using RowCosts = std::array<std::array<std::uint8_t, 6>, 6>;
+
+constexpr std::uint8_t kNever = 255;
+
+RowCosts rowCosts(const std::array<int, 6>& ball, int home) {
+    RowCosts out;
+    for (auto& line : out) line.fill(kNever);
+    for (int split = 0; split <= 5; ++split) {
+        int exits = 0;
+        int lastLeft = 0;
+        int firstRight = 6;
+        for (int p = 1; p <= 5; ++p) {
+            if (ball[p] == kNoBall || ball[p] == home) continue;
+            if (p <= split) {
+                exits += p;
+                lastLeft = p;
+            } else {
+                exits += 6 - p;
+                if (firstRight == 6) firstRight = p;
+            }
+        }
+        std::array<int, 5> stay{};  // home balls free to stay, left to right
+        int free = 0;
+        for (int p = 1; p <= 5; ++p) {
+            if (ball[p] != home) continue;
+            if (p < lastLeft) {
+                exits += p;
+            } else if (p > firstRight) {
+                exits += 6 - p;
+            } else {
+                stay[free++] = p;
+            }
+        }
+        // The kept balls are a run stay[i..j); the others leave by their near end.
+        for (int i = 0; i <= free; ++i) {
+            for (int j = i; j <= free; ++j) {
+                int cost = exits;
+                for (int x = 0; x < i; ++x) cost += stay[x];
+                for (int x = j; x < free; ++x) cost += 6 - stay[x];
+                const int kept = j - i;
+                const int entering = 5 - kept;
+                for (int left = 0; left <= entering; ++left) {
+                    const int right = entering - left;
+                    int a = cost + left * (left + 1) / 2 + right * (right + 1) / 2;
+                    for (int x = 0; x < kept; ++x) a += std::abs(stay[i + x] - (left + 1 + x));
+                    auto& slot = out[kept][left];
+                    slot = static_cast<std::uint8_t>(std::min<int>(slot, a));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+const std::array<RowCosts, kRowPatterns>& rowTable() {
+    static const std::array<RowCosts, kRowPatterns> table = [] {
+        std::array<RowCosts, kRowPatterns> t{};
+        for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
+            std::array<int, 6> ball{};
+            int rest = pattern;
+            for (int p = 1; p <= 5; ++p) {
+                ball[p] = rest % 3;  // colour 1 is home, 2 another
+                rest /= 3;
+            }
+            t[pattern] = rowCosts(ball, 1);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The parking column and level of every flag (column None for a board slot).
+struct ParkPlace {
+    ParkColumn column = ParkColumn::None;
+    int level = -1;
+};
+
+const std::array<ParkPlace, rules::kFlags>& parkPlaces() {
+    static const std::array<ParkPlace, rules::kFlags> places = [] {
+        std::array<ParkPlace, rules::kFlags> all{};
+        for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
+            for (int level = rules::kLevelAbove; level <= rules::kLevelBelow; ++level) {
+                all[rules::parkFlag(column, level)] = ParkPlace{column, level};
+            }
+        }
+        return all;
+    }();
+    return places;
+}
+
+// Cost of giving each colour each row: [colour - 1][row - 1].
+using CostTable = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
+
+// Slides a ball standing away from a row needs besides its last way in, to come in from the
+// left ([0]) and from the right ([1]). A trip through a parking column covers two rows at most,
+// so a longer way comes in and out of a row between; a ball in a parking column reaches the
+// other column only across a whole row. [flag][shift state of its column - 1][row - 1].
+using Approach = std::array<std::uint8_t, 2>;
+using ApproachTable = std::array<std::array<std::array<Approach, rules::kRows>, 3>, rules::kFlags>;
+
+const ApproachTable& approachTable() {
+    static const ApproachTable table = [] {
+        ApproachTable t{};
+        for (int flag = 0; flag < rules::kFlags; ++flag) {
+            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+                for (int row = 1; row <= rules::kRows; ++row) {
+                    Approach& a = t[flag][state - 1][row - 1];
+                    if (rules::isBoardSlot(flag)) {
+                        const auto extra = static_cast<std::uint8_t>(
+                            std::abs(row - rules::rowOf(flag)) > 2 ? 2 : 0);
+                        a = {extra, extra};
+                        continue;
+                    }
+                    const ParkPlace place = parkPlaces()[flag];
+                    const int c = parkCell(place.level, state);
+                    if (c < 0 || c >= rules::kRows) continue;  // no cell stands there
+                    const bool reaches =
+                        row >= parkLevel(c, rules::kRaised) && row <= parkLevel(c, rules::kLowered);
+                    const std::uint8_t near = reaches ? 0 : 2;
+                    const std::uint8_t far = rules::kPositions - 1;
+                    a = place.column == ParkColumn::Left ? Approach{near, far}
+                                                         : Approach{far, near};
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Where each colour's balls stand (flags).
+struct Balls {
+    std::array<std::array<std::uint8_t, 5>, kColours> flag{};
+    std::array<std::uint8_t, kColours> count{};
+
+    explicit Balls(const Position& p) {
+        for (int f = 0; f < rules::kFlags; ++f) {
+            const int colour = p.cell[f];
+            if (colour != kNoBall)
+                flag[colour - 1][count[colour - 1]++] = static_cast<std::uint8_t>(f);
+        }
+    }
+};
+
+// The patterns of `row` for the five colours.
+std::array<int, kColours> rowPatterns(const Position& p, int row) {
+    std::array<int, kColours> patterns{};
+    for (int pos = 5; pos >= 1; --pos) {
+        const int colour = p.cell[rules::slotIndex(row, pos)];
+        for (int c = 0; c < kColours; ++c) {
+            patterns[c] = patterns[c] * 3 + (colour == kNoBall ? 0 : colour == c + 1 ? 1 : 2);
+        }
+    }
+    return patterns;
+}
+
+// The least cost of filling `row` with colour `c` (0-based).
+int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row) {
+    const ApproachTable& approaches = approachTable();
+    // Balls of the colour away from the row, cheapest to bring from the left first.
+    std::array<std::array<int, 2>, 5> away{};
+    int outside = 0;
+    for (int b = 0; b < balls.count[c]; ++b) {
+        const int flag = balls.flag[c][b];
+        if (rules::isBoardSlot(flag) && rules::rowOf(flag) == row) continue;
+        const int state =
+            parkPlaces()[flag].column == ParkColumn::Right ? p.rightShift : p.leftShift;
+        const Approach& a = approaches[flag][state - 1][row - 1];
+        away[outside++] = {a[0], a[1]};
+    }
+    for (int b = 1; b < outside; ++b) {
+        for (int x = b; x > 0 && away[x][0] - away[x][1] < away[x - 1][0] - away[x - 1][1]; --x) {
+            std::swap(away[x], away[x - 1]);
+        }
+    }
+    // fromLeft[n]: the least for n of them coming from the left, the rest from the right.
+    std::array<int, 6> fromLeft{};
+    for (int b = 0; b < outside; ++b) fromLeft[0] += away[b][1];
+    for (int n = 1; n <= outside; ++n)
+        fromLeft[n] = fromLeft[n - 1] + away[n - 1][0] - away[n - 1][1];
+    const int onRow = balls.count[c] - outside;
+    const RowCosts& rc = rowTable()[pattern];
+    int best = kInf;
+    for (int kept = 0; kept <= onRow; ++kept) {
+        // Home balls that leave come back from either side at no extra cost.
+        const int leaving = onRow - kept;
+        for (int left = 0; left <= 5 - kept; ++left) {
+            if (rc[kept][left] == kNever) continue;
+            int side = kInf;
+            const int lo = std::max(0, left - leaving);
+            const int hi = std::min(left, outside);
+            for (int n = lo; n <= hi; ++n) side = std::min(side, fromLeft[n]);
+            if (side < kInf) best = std::min(best, rc[kept][left] + side);
+        }
+    }
+    return std::min(best, 255);
+}
+
+CostTable costTable(const Position& p) {
+    const Balls balls(p);
+    CostTable cost{};
+    for (int row = 1; row <= rules::kRows; ++row) {
+        const std::array<int, kColours> patterns = rowPatterns(p, row);
+        for (int c = 0; c < kColours; ++c) {
+            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(p, balls, patterns[c], c, row));
+        }
+    }
+    return cost;
+}
+
+// The table after `slide` (a slide of `p`'s predecessor, `before` its table): a shift changes
+// nothing in it, a slide changes its row, and the moved ball's colour when it crossed between
+// the board and a parking column.
+CostTable tableAfter(const CostTable& before, const Position& p, const Move& slide) {
+    CostTable cost = before;
+    const Balls balls(p);
+    const int row = slide.row;
+    const std::array<int, kColours> patterns = rowPatterns(p, row);
+    for (int c = 0; c < kColours; ++c) {
+        cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(p, balls, patterns[c], c, row));
+    }
+    const int to = slide.position + slide.direction;
+    const bool crossed = to == 0 || to == 6 || slide.position == 0 || slide.position == 6;
+    if (crossed) {
+        const int c = p.cell[rules::slotIndex(row, to)] - 1;
+        for (int r = 1; r <= rules::kRows; ++r) {
+            if (r == row) continue;
+            cost[c][r - 1] =
+                static_cast<std::uint8_t>(entryCost(p, balls, rowPatterns(p, r)[c], c, r));
+        }
+    }
+    return cost;
+}
+
+// The cheapest way to give the five colours five different rows: colours in order, over the
+// sets of rows already given.
+int bestAssignment(const CostTable& cost) {
+    static constexpr std::array<std::uint8_t, 32> kBits = [] {
+        std::array<std::uint8_t, 32> bits{};
+        for (int m = 0; m < 32; ++m) bits[m] = static_cast<std::uint8_t>((m & 1) + bits[m >> 1]);
+        return bits;
+    }();
+    std::array<int, 1 << rules::kRows> best{};
+    for (int mask = 1; mask < (1 << rules::kRows); ++mask) {
+        const int colour = kBits[mask] - 1;
+        int b = kInf;
+        for (int row = 0; row < rules::kRows; ++row) {
+            if ((mask & (1 << row)) != 0)
+                b = std::min(b, best[mask ^ (1 << row)] + cost[colour][row]);
+        }
+        best[mask] = b;
+    }
+    return best[(1 << rules::kRows) - 1];
+}
+
+// --- beam search ---------------------------------------------------------------------------------
+
+// The rules' slide for every source slot and direction (-1 at [0], +1 at [1]).
+const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable() {
+    static const auto table = [] {
+        std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots> t{};
+        for (int slot = 0; slot < rules::kSlots; ++slot) {
+            t[slot][0] = rules::slideFor(rules::codeForSlot(slot), -1);
+            t[slot][1] = rules::slideFor(rules::codeForSlot(slot), 1);
+        }
+        return t;
+    }();
+    return table;
+}
+
+struct KeyHash {
+    std::size_t operator()(const PositionKey& k) const {
+        std::uint64_t h = k.lo * 0x9E3779B97F4A7C15ULL ^ (k.hi + 0x632BE59BD9B4E019ULL);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// Position keys to ints, open addressing: the search looks keys up far more often than it adds.
+class KeyMap {
+public:
+    KeyMap() { m_slots.resize(1024); }
+
+    void clear() {
+        if (m_size == 0) return;
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_size = 0;
+    }
+    /// The value stored for `key`, or nullptr.
+    int* find(const PositionKey& key) {
+        for (std::size_t at = index(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.key.hi == kEmpty) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    /// Adds `key` with `value` unless it is there already.
+    void insert(const PositionKey& key, int value) {
+        if (2 * (m_size + 1) > m_slots.size()) grow();
+        for (std::size_t at = index(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.key.hi == kEmpty) {
+                slot = Slot{key, value};
+                ++m_size;
+                return;
+            }
+            if (slot.key == key) return;
+        }
+    }
+
+private:
+    // No key has every bit of its high word set: the shift states leave the top two clear.
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    struct Slot {
+        PositionKey key{0, kEmpty};
+        int value = 0;
+    };
+    std::size_t index(const PositionKey& key) const {
+        return KeyHash{}(key) & (m_slots.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_size = 0;
+        for (const Slot& slot : old) {
+            if (slot.key.hi != kEmpty) insert(slot.key, slot.value);
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
+
+// One step of the search: bring at most one column to a shift state, then one slide.
+struct Step {
+    ParkColumn column = ParkColumn::None;
+    std::int8_t fromState = 0;
+    std::int8_t toState = 0;
+    Move slide;
+
+    int shifts() const { return std::abs(toState - fromState); }
+};
+
+void appendStep(const Step& step, std::vector<Move>& out) {
+    if (step.column != ParkColumn::None) {
+        const rules::Shift dir =
+            step.toState > step.fromState ? rules::Shift::Down : rules::Shift::Up;
+        for (int n = step.shifts(); n > 0; --n) out.push_back(Move::shiftOf(step.column, dir));
+    }
+    out.push_back(step.slide);
+}
+
+// Brings `column` to `state` through the rules' own shifts.
+bool shiftTo(Position& p, ParkColumn column, int state) {
+    while (p.shiftState(column) != state) {
+        const rules::Shift dir =
+            state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
+        if (!apply(p, Move::shiftOf(column, dir))) return false;
+    }
+    return true;
+}
+
+// Calls `fn(next, step)` for every step from `base`. A shift matters only to a slide into or
+// out of that column, so shifted states offer only those.
+template <class Fn>
+void forEachStep(const Position& base, Fn&& fn) {
+    const auto slides = [&](const Position& from, const Step& shift) {
+        for (int row = 1; row <= rules::kRows; ++row) {
+            for (int pos = 0; pos < rules::kPositions; ++pos) {
+                for (const int dir : {-1, 1}) {
+                    const int target = pos + dir;
+                    if (target < 0 || target >= rules::kPositions) continue;
+                    if (shift.column == ParkColumn::Left && pos != 0 && target != 0) continue;
+                    if (shift.column == ParkColumn::Right && pos != 6 && target != 6) continue;
+                    // Only a slide the rules allow is worth a copy of the position.
+                    const std::optional<rules::Slide>& slide =
+                        slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
+                    if (!slide || !rules::canSlide(from.slotEmpty, *slide) ||
+                        from.cell[slide->from] == kNoBall) {
+                        continue;
+                    }
+                    Position next = from;
+                    const Move m = Move::slide(row, pos, dir);
+                    if (!apply(next, m)) continue;
+                    Step step = shift;
+                    step.slide = m;
+                    fn(next, step);
+                }
+            }
+        }
+    };
+    slides(base, Step{});
+    for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
+        const int now = base.shiftState(column);
+        for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+            if (state == now) continue;
+            Position shifted = base;
+            if (!shiftTo(shifted, column, state)) continue;
+            Step step;
+            step.column = column;
+            step.fromState = static_cast<std::int8_t>(now);
+            step.toState = static_cast<std::int8_t>(state);
+            slides(shifted, step);
+        }
+    }
+}
+
+struct Node {
+    Position position;
+    int parent = -1;
+    Step step;
+    int shifts = 0;
+    CostTable table{};
+    int rank = 0;
+    std::uint32_t tie = 0;
+};
+
+// The steps from the start to `node`.
+std::vector<Step> pathTo(const std::vector<Node>& nodes, int node) {
+    std::vector<Step> steps;
+    for (int at = node; nodes[at].parent >= 0; at = nodes[at].parent)
+        steps.push_back(nodes[at].step);
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+// The order in which the beam keeps states, in quarter slides: the lower bound, and a little
+// for every ball parked off the board, since a ball waits there only at a price the bound
+// does not see (a cell taken from others, shifts to bring it back).
+int rank(const Position& p, const CostTable& table) {
+    int parked = 0;
+    for (int flag = 0; flag < rules::kFlags; ++flag) {
+        if (!rules::isBoardSlot(flag) && p.cell[flag] != kNoBall) ++parked;
+    }
+    return 4 * bestAssignment(table) + 3 * parked;
+}
+
+// Layer by layer, one slide per layer, keeping the `width` states of least rank (ties broken
+// by a hash of the position, so the beam does not favour one corner of the board); a position
+// kept once is never kept again. The first layer with a solved position ends the search, with
+// the one of fewest shifts.
+class Beam {
+public:
+    Beam(const Position& start, int width, int maxSlides, std::uint64_t seed)
+        : m_width(width), m_maxSlides(maxSlides), m_seed(seed) {
+        const CostTable table = costTable(start);
+        m_nodes.push_back(Node{start, -1, {}, 0, table, rank(start, table)});
+        m_seen.insert(start.key(), 0);
+    }
+
+    /// The steps to a solved position, or nullopt when the beam runs dry or out of slides.
+    std::optional<std::vector<Step>> run() {
+        if (m_nodes[0].position.solved()) return pathTo(m_nodes, 0);
+        std::vector<int> layer{0};
+        for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
+            m_candidates.clear();
+            m_index.clear();
+            for (const int parent : layer) {
+                const Node& node = m_nodes[parent];
+                const int shifts = node.shifts;
+                const CostTable& table = node.table;
+                forEachStep(node.position, [&](const Position& next, const Step& step) {
+                    offer(next, table, parent, step, shifts + step.shifts());
+                });
+            }
+            if (m_candidates.empty()) return std::nullopt;
+            int solvedAt = -1;
+            for (int i = 0; i < static_cast<int>(m_candidates.size()); ++i) {
+                if (m_candidates[i].position.solved() &&
+                    (solvedAt < 0 || m_candidates[i].shifts < m_candidates[solvedAt].shifts)) {
+                    solvedAt = i;
+                }
+            }
+            if (solvedAt >= 0) {
+                m_nodes.push_back(m_candidates[solvedAt]);
+                return pathTo(m_nodes, static_cast<int>(m_nodes.size()) - 1);
+            }
+            std::vector<int> order(m_candidates.size());
+            for (int i = 0; i < static_cast<int>(order.size()); ++i) order[i] = i;
+            const auto better = [this](int a, int b) {
+                const Node& x = m_candidates[a];
+                const Node& y = m_candidates[b];
+                if (x.rank != y.rank) return x.rank < y.rank;
+                return x.tie < y.tie;
+            };
+            if (static_cast<int>(order.size()) > m_width) {
+                std::nth_element(order.begin(), order.begin() + m_width, order.end(), better);
+                order.resize(m_width);
+            }
+            layer.clear();
+            for (const int i : order) {
+                m_seen.insert(m_candidates[i].position.key(), static_cast<int>(m_nodes.size()));
+                layer.push_back(static_cast<int>(m_nodes.size()));
+                m_nodes.push_back(m_candidates[i]);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    void offer(const Position& next, const CostTable& before, int parent, const Step& step,
+               int shifts) {
+        const PositionKey key = next.key();
+        if (m_seen.find(key) != nullptr) return;
+        if (const int* found = m_index.find(key)) {
+            Node& old = m_candidates[*found];
+            if (shifts < old.shifts) {
+                old.parent = parent;
+                old.step = step;
+                old.shifts = shifts;
+            }
+            return;
+        }
+        m_index.insert(key, static_cast<int>(m_candidates.size()));
+        const CostTable table = tableAfter(before, next, step.slide);
+        m_candidates.push_back(
+            Node{next, parent, step, shifts, table, rank(next, table),
+                 static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
+    }
+
+    int m_width;
+    int m_maxSlides;
+    std::uint64_t m_seed;
+    std::vector<Node> m_nodes;
+    std::vector<Node> m_candidates;
+    KeyMap m_index;
+    KeyMap m_seen;
+};
+
+}  // namespace
+
+int lowerBound(const Position& position) {
+    return bestAssignment(costTable(position));
+}
+
+Solution solve(const Position& position, const SolveOptions& options) {
+    Solution out;
+    out.lowerBound = lowerBound(position);
+    int width = options.beamWidth;
+    for (int pass = 0; pass < options.passes; ++pass, width *= 2) {
+        // A wider pass also breaks ties differently.
+        Beam beam(position, width, options.maxSlides, 0x9E3779B97F4A7C15ULL * (pass + 1));
+        const std::optional<std::vector<Step>> steps = beam.run();
+        if (!steps) continue;
+        out.found = true;
+        for (const Step& step : *steps) {
+            appendStep(step, out.moves);
+            out.shifts += step.shifts();
+        }
+        out.slides = static_cast<int>(steps->size());
+        return out;
+    }
+    return out;
+}
+
+std::optional<Move> nextMove(const Position& position, const SolveOptions& options) {
+    const Solution solution = solve(position, options);
+    if (!solution.found || solution.moves.empty()) return std::nullopt;
+    return solution.moves.front();
+}
+
+std::optional<Move> nextMove(const Play_Screen& screen, const SolveOptions& options) {
+    const std::optional<Position> position = Position::fromScreen(screen);
+    if (!position) return std::nullopt;
+    return nextMove(*position, options);
+}
+
+std::optional<Position> replay(Position position, const std::vector<Move>& moves) {
+    for (const Move& m : moves) {
+        if (!apply(position, m)) return std::nullopt;
+    }
+    return position;
+}
+
+std::vector<std::array<int, 25>> firstDeals(int count) {
+    resetDealGenerator();
+    std::vector<std::array<int, 25>> deals;
+    deals.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int n = 0; n < count; ++n) deals.push_back(dealBoard());
+    resetDealGenerator();
+    return deals;
+}
+
+}  // namespace rs::game::solver

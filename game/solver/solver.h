@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "game/solver/position.h"
+
+// Finds a sequence of slides and column shifts that solves a position, preferring few slides
+// (the counted moves) and then few shifts.
+
+namespace rs::game::solver {
+
+struct Solution {
+    bool found = false;
+    std::vector<Move> moves;
+    int slides = 0;
+    int shifts = 0;
+    /// No solution of the position has fewer slides than this.
+    int lowerBound = 0;
+};
+
+struct SolveOptions {
+    /// States kept per slide in the first pass; later passes widen it when one fails.
+    int beamWidth = 256;
+    /// Passes tried before giving up, each twice as wide as the one before.
+    int passes = 5;
+    /// A pass that has not solved within this many slides gives up.
+    int maxSlides = 400;
+};
+
+/// Fewest slides any solution of `position` needs, at least: over the 120 ways to give the
+/// colours their rows, the least sum of the slides each ball needs on its own, plus the
+/// returns forced on balls that must make way for others leaving their row.
+int lowerBound(const Position& position);
+
+Solution solve(const Position& position, const SolveOptions& options = {});
+
+/// The first move of a solution from `position`; nullopt when it is solved already or no
+/// solution was found.
+std::optional<Move> nextMove(const Position& position, const SolveOptions& options = {});
+/// The same for a live screen; nullopt also while a ball travels. Reads the screen only.
+std::optional<Move> nextMove(const Play_Screen& screen, const SolveOptions& options = {});
+
+/// Replays `moves` from `position`; nullopt when one of them would do nothing on the screen.
+std::optional<Position> replay(Position position, const std::vector<Move>& moves);
+
+/// The first N deals of a fresh process (the deal generator restarts from its first deal, and
+/// is left at its start again afterwards).
+std::vector<std::array<int, 25>> firstDeals(int count);
+
+}  // namespace rs::game::solver

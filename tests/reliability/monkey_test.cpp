@@ -1,0 +1,101 @@
+// The monkey: random play through every screen with the board's invariants checked after every
+// frame. CI runs a short stream; the long runs are the same test with more frames (see
+// docs/reliability.md):
+//   ROWSHIFT_MONKEY_FRAMES=1000000 ROWSHIFT_MONKEY_SEED=7 ROWSHIFT_MONKEY_RUNS=4 monkey_tests
+// Under valgrind add ROWSHIFT_MONKEY_NO_RESIDENT_CHECK=1.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tests/reliability/monkey.h"
+
+namespace rs::reliability {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::int64_t fromEnvironment(const char* name, std::int64_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return end != nullptr && *end == '\0' && value >= 0 ? value : fallback;
+}
+
+MonkeyOptions options(std::uint64_t seed, std::int64_t frames) {
+    MonkeyOptions o;
+    o.seed = seed;
+    o.frames = frames;
+    // The sanitizers' allocator keeps freed blocks in quarantine, and valgrind's is its own:
+    // resident size says nothing there (LeakSanitizer and memcheck look for leaks instead).
+    if (kSanitized || fromEnvironment("ROWSHIFT_MONKEY_NO_RESIDENT_CHECK", 0) != 0) {
+        o.memoryBoundBytes = -1;
+    }
+    return o;
+}
+
+std::string reproduce(std::uint64_t seed, std::int64_t frames) {
+    return "reproduce: ROWSHIFT_MONKEY_SEED=" + std::to_string(seed) +
+           " ROWSHIFT_MONKEY_FRAMES=" + std::to_string(frames) +
+           " tests/reliability/monkey_tests --gtest_filter=Monkey.RandomPlayKeepsTheBoardWhole";
+}
+
+TEST(Monkey, RandomPlayKeepsTheBoardWhole) {
+    const std::int64_t frames =
+        fromEnvironment("ROWSHIFT_MONKEY_FRAMES", kSanitized ? 50000 : 100000);
+    const auto first = static_cast<std::uint64_t>(fromEnvironment("ROWSHIFT_MONKEY_SEED", 1));
+    const std::int64_t runs = fromEnvironment("ROWSHIFT_MONKEY_RUNS", 1);
+    for (std::int64_t run = 0; run < runs; ++run) {
+        const std::uint64_t seed = first + static_cast<std::uint64_t>(run);
+        const MonkeyResult result = runMonkey(options(seed, frames));
+        std::printf("monkey seed %llu:\n%s\n", static_cast<unsigned long long>(seed),
+                    describe(result.figures).c_str());
+        ASSERT_TRUE(result.ok) << result.failure << "\n" << reproduce(seed, frames);
+        // A monkey that stopped reaching a screen would check nothing there.
+        if (frames >= 50000) {
+            const MonkeyFigures& f = result.figures;
+            EXPECT_GT(f.introsShown, 0);
+            EXPECT_GT(f.introsClosed, 0);
+            EXPECT_GT(f.gamesStarted, 1);
+            EXPECT_GT(f.slides, 10);
+            EXPECT_GT(f.shifts, 10);
+            EXPECT_GT(f.solves, 0);
+            EXPECT_GT(f.transitions, 2);
+            EXPECT_GT(f.backgrounds, 0);
+            EXPECT_GT(f.scaleViews, 0);
+            EXPECT_GE(f.maxFingersDown, 3);
+        }
+    }
+}
+
+// A failure is only useful if its seed brings it back.
+TEST(Monkey, TheSameSeedPlaysTheSameGame) {
+    const MonkeyResult a = runMonkey(options(99, 6000));
+    const MonkeyResult b = runMonkey(options(99, 6000));
+    ASSERT_TRUE(a.ok) << a.failure;
+    ASSERT_TRUE(b.ok) << b.failure;
+    EXPECT_EQ(a.figures.touchEvents, b.figures.touchEvents);
+    EXPECT_EQ(a.figures.slides, b.figures.slides);
+    EXPECT_EQ(a.figures.shifts, b.figures.shifts);
+    EXPECT_EQ(a.figures.transitions, b.figures.transitions);
+    EXPECT_EQ(a.figures.solves, b.figures.solves);
+    EXPECT_GT(a.figures.touchEvents, 100);
+    const MonkeyResult c = runMonkey(options(100, 6000));
+    EXPECT_NE(a.figures.touchEvents, c.figures.touchEvents);
+}
+
+}  // namespace
+}  // namespace rs::reliability

@@ -1,0 +1,207 @@
+#include <array>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/puzzle/deal.h"
+#include "game/solver/position.h"
+#include "game/solver/solver.h"
+
+namespace rs::game::solver {
+namespace {
+
+using Rows = std::array<std::string_view, 7>;
+using rules::ParkColumn;
+using rules::Shift;
+
+Position fromRows(const Rows& rows, int left = rules::kCentred, int right = rules::kCentred) {
+    std::string error;
+    const std::optional<Position> p = Position::fromText(rows, left, right, &error);
+    EXPECT_TRUE(p.has_value()) << error;
+    return p.value_or(Position{});
+}
+
+// The fewest slides that solve `start`, by breadth-first search over slides with shifts free;
+// -1 beyond `limit` slides.
+int fewestSlides(const Position& start, int limit) {
+    struct KeyLess {
+        bool operator()(const PositionKey& a, const PositionKey& b) const {
+            return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+        }
+    };
+    std::set<PositionKey, KeyLess> seen{start.key()};
+    std::vector<Position> layer{start};
+    for (int slides = 0; slides <= limit; ++slides) {
+        // Close the layer under shifts, which cost no slide.
+        for (std::size_t i = 0; i < layer.size(); ++i) {
+            if (layer[i].solved()) return slides;
+            for (const Move& m : legalMoves(layer[i])) {
+                if (m.kind != Move::Kind::Shift) continue;
+                Position next = layer[i];
+                apply(next, m);
+                if (seen.insert(next.key()).second) layer.push_back(next);
+            }
+        }
+        std::vector<Position> following;
+        for (const Position& p : layer) {
+            for (const Move& m : legalMoves(p)) {
+                if (m.kind != Move::Kind::Slide) continue;
+                Position next = p;
+                apply(next, m);
+                if (seen.insert(next.key()).second) following.push_back(next);
+            }
+        }
+        layer = std::move(following);
+    }
+    return -1;
+}
+
+void expectSolves(const Position& start, const Solution& solution) {
+    ASSERT_TRUE(solution.found);
+    const std::optional<Position> end = replay(start, solution.moves);
+    ASSERT_TRUE(end.has_value()) << "a move the screen would refuse";
+    EXPECT_TRUE(end->solved()) << end->text();
+    int slides = 0;
+    for (const Move& m : solution.moves) slides += m.kind == Move::Kind::Slide ? 1 : 0;
+    EXPECT_EQ(solution.slides, slides);
+    EXPECT_EQ(solution.shifts, static_cast<int>(solution.moves.size()) - slides);
+    EXPECT_LE(solution.lowerBound, solution.slides);
+}
+
+TEST(SolverTest, SolvedPositionNeedsNoMoveWhateverTheColumns) {
+    const Rows solved{".......", ".GGGGG.", ".RRRRR.", ".PPPPP.", ".BBBBB.", ".YYYYY.", "......."};
+    for (const auto& [left, right] : {std::pair{2, 2}, std::pair{1, 3}, std::pair{3, 1}}) {
+        const Position p = fromRows(solved, left, right);
+        const Solution s = solve(p);
+        EXPECT_TRUE(s.found);
+        EXPECT_TRUE(s.moves.empty());
+        EXPECT_EQ(s.slides, 0);
+        EXPECT_EQ(s.shifts, 0);
+        EXPECT_EQ(s.lowerBound, 0);
+        EXPECT_FALSE(nextMove(p).has_value());
+    }
+}
+
+TEST(SolverTest, ShortPositionsGetTheirBestSolution) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        int left;
+        int right;
+        std::vector<Move> best;
+    };
+    const Case cases[] = {
+        {"one ball parked",
+         {".......", "R.RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."},
+         2,
+         2,
+         {Move::slide(1, 0, 1)}},
+        {"one ball above the board",
+         {"R......", "..RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."},
+         1,
+         2,
+         {Move::shiftOf(ParkColumn::Left, Shift::Down), Move::slide(1, 0, 1)}},
+        {"one ball below the board, the other column raised",
+         {".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPP..", "......P"},
+         1,
+         3,
+         {Move::shiftOf(ParkColumn::Right, Shift::Up), Move::slide(5, 6, -1)}},
+        {"two rows trade a ball at the same end",
+         {".......", ".RRRRG.", ".GGGGR.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."},
+         2,
+         2,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Position p = fromRows(c.rows, c.left, c.right);
+        const Solution s = solve(p);
+        expectSolves(p, s);
+        const int fewest = fewestSlides(p, 6);
+        ASSERT_GT(fewest, 0);
+        EXPECT_EQ(s.slides, fewest);
+        EXPECT_LE(s.lowerBound, fewest);
+        if (!c.best.empty()) {
+            EXPECT_EQ(s.moves, c.best);
+        }
+    }
+}
+
+// Scrambles of a few moves from a solved board: the bound never exceeds the true fewest
+// slides, and the solver finds that many.
+TEST(SolverTest, LowerBoundHoldsAndShortScramblesAreSolvedBest) {
+    std::mt19937 random(2024);
+    const Position solved =
+        fromRows({".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."});
+    int checked = 0;
+    for (int round = 0; round < 12; ++round) {
+        Position p = solved;
+        int slides = 0;
+        while (slides < 3) {
+            const std::vector<Move> moves = legalMoves(p);
+            const Move m =
+                moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
+            apply(p, m);
+            slides += m.kind == Move::Kind::Slide ? 1 : 0;
+        }
+        const int fewest = fewestSlides(p, 3);
+        ASSERT_GE(fewest, 0) << p.text();
+        if (fewest == 0) continue;
+        ++checked;
+        EXPECT_LE(lowerBound(p), fewest) << p.text();
+        const Solution s = solve(p);
+        expectSolves(p, s);
+        EXPECT_EQ(s.slides, fewest) << p.text();
+    }
+    EXPECT_GT(checked, 6);
+}
+
+TEST(SolverTest, FirstDealIsSolvedWithinItsBound) {
+    const Position p = Position::fromDeal(firstDeals(1)[0]);
+    const Solution s = solve(p);
+    expectSolves(p, s);
+    EXPECT_GT(s.lowerBound, 0);
+    EXPECT_EQ(s.lowerBound, lowerBound(p));
+}
+
+TEST(SolverTest, NextMoveIsTheFirstMoveOfTheSolution) {
+    SolveOptions quick;
+    quick.beamWidth = 48;
+    const Position p = Position::fromDeal(firstDeals(2)[1]);
+    const Solution s = solve(p, quick);
+    expectSolves(p, s);
+    EXPECT_EQ(nextMove(p, quick), s.moves.front());
+}
+
+TEST(SolverTest, GivesUpWhenNoPassFindsASolution) {
+    SolveOptions hopeless;
+    hopeless.maxSlides = 2;
+    hopeless.passes = 2;
+    const Position p = Position::fromDeal(firstDeals(1)[0]);
+    const Solution s = solve(p, hopeless);
+    EXPECT_FALSE(s.found);
+    EXPECT_TRUE(s.moves.empty());
+    EXPECT_EQ(s.lowerBound, lowerBound(p));
+    EXPECT_GT(s.lowerBound, 2);
+}
+
+TEST(SolverTest, FirstDealsAreThoseOfAFreshProcess) {
+    rs::game::resetDealGenerator();
+    const std::array<int, 25> first = rs::game::dealBoard();
+    const std::array<int, 25> second = rs::game::dealBoard();
+    const std::vector<std::array<int, 25>> deals = firstDeals(2);
+    ASSERT_EQ(deals.size(), 2u);
+    EXPECT_EQ(deals[0], first);
+    EXPECT_EQ(deals[1], second);
+    EXPECT_NE(first, second);
+    // The game's next deal is the first one again, as in a new process.
+    EXPECT_EQ(rs::game::dealBoard(), first);
+    rs::game::resetDealGenerator();
+}
+
+}  // namespace
+}  // namespace rs::game::solver
