@@ -33,8 +33,10 @@ public:
             // Give back any permission a test took away, so everything can be removed.
             for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
                  !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                // A link's permissions are its target's: never touch files outside the folder.
+                if (it->is_symlink(ec)) continue;
                 std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+                                             std::filesystem::perm_options::add, ec);
             }
             std::filesystem::remove_all(m_path, ec);
         }
