@@ -1,11 +1,10 @@
 #include "engine/assets.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <cerrno>
 
 namespace rs {
 
@@ -36,33 +35,31 @@ std::string assetPath(std::string_view name) {
 
 bool readAsset(std::string_view name, std::vector<std::uint8_t>& out) {
     const std::string path = assetPath(name);
-    // A regular file is read in whole blocks: a byte at a time through a stream buffer costs
-    // start-up milliseconds over the pictures.
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
+    // Non-blocking open, so that a FIFO in an asset's place cannot hang the frame; only a
+    // regular file is an asset.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
     struct stat st;
-    if (::fstat(::fileno(file.get()), &st) == 0 && S_ISREG(st.st_mode)) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = std::fread(out.data(), 1, out.size(), file.get());
-        // The file may have grown since: read on to its real end.
-        std::uint8_t more[4096];
-        while (got == out.size()) {
-            const std::size_t n = std::fread(more, 1, sizeof more, file.get());
-            if (n == 0) break;
-            out.insert(out.end(), more, more + n);
-            got += n;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Whole blocks: a byte at a time through a stream buffer costs start-up milliseconds.
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() + 4096);  // the file may have grown
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
         }
-        out.resize(got);
-        return std::ferror(file.get()) == 0;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
-    file.reset();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    out.resize(got);
+    return true;
 }
 
 }  // namespace rs

@@ -10,6 +10,7 @@ ROWSHIFT_PACKAGES=(
     libpugixml-dev zlib1g-dev
     default-jdk-headless
     clang libclang-rt-dev
+    valgrind
 )
 
 rowshift_install_deps() {

@@ -11,14 +11,23 @@ std::vector<std::string>& calls() {
     return made;
 }
 
+// Nobody reads the record on the phone: keep only the newest calls so it cannot grow for ever.
+constexpr std::size_t kKeptCalls = 256;
+
+void record(const char* operation) {
+    std::vector<std::string>& made = calls();
+    if (made.size() >= kKeptCalls) made.erase(made.begin());
+    made.emplace_back(operation);
+}
+
 void callHost(const char* operation, const char* method, const char* signature) {
-    calls().emplace_back(operation);
+    record(operation);
     rs::jni::HostMethod host(method, signature);
     if (host.found()) host.callVoid();
 }
 
 void callHost(const char* operation, const char* method, const char* signature, bool value) {
-    calls().emplace_back(operation);
+    record(operation);
     rs::jni::HostMethod host(method, signature);
     if (host.found()) host.callVoid(value);
 }
@@ -27,7 +36,7 @@ void callHost(const char* operation, const char* method, const char* signature, 
 
 bool AdCall_Jni::isFull_PageAdAvailable() {
     using rs::game::kLogTag;
-    calls().emplace_back("isFull_PageAdAvailable");
+    record("isFull_PageAdAvailable");
     RS_LOGD(kLogTag, " Befor ..... AdCall-jni Method Called on .....");
     rs::jni::HostMethod host("isInterstitialAvailable", "()Z");
     if (!host.found()) {

@@ -19,6 +19,7 @@ public:
     static void RateGame();
     static void BackButtonClicked();
 
-    /// Names of the operations called since the last take (for scripted runs and tests).
+    /// Names of the operations called since the last take, the newest 256 at most (for scripted
+    /// runs and tests).
     static std::vector<std::string> takeCalls();
 };

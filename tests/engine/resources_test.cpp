@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -92,6 +93,16 @@ TEST_F(AssetDirTest, AssetsAreReadByNameUnderTheRoot) {
     EXPECT_TRUE(readAsset("data.txt", bytes));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'h', 'i'}));
     EXPECT_FALSE(readAsset("nothing.txt", bytes));
+    // Only a regular file is an asset: a folder or a FIFO in its place must neither throw nor
+    // block the frame.
+    std::filesystem::create_directory(dir / "folder.png");
+    EXPECT_FALSE(readAsset("folder.png", bytes));
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    EXPECT_FALSE(readAsset("fifo.png", bytes));
+    const std::string big(100000, 'x');
+    std::ofstream(dir / "big.bin", std::ios::binary) << big;
+    ASSERT_TRUE(readAsset("big.bin", bytes));
+    EXPECT_EQ(bytes.size(), big.size());
     EXPECT_EQ(assetPath("x.png"), (dir / "x.png").string());
     setAssetRoot(previous);
 }

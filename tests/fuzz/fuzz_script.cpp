@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rs::desktop::LineResult::Command) {
             __builtin_trap();
         }
-        if (back.kind != command.kind || back.frames != command.frames ||
-            back.id != command.id || back.code != command.code || back.path != command.path) {
+        if (back.kind != command.kind || back.frames != command.frames || back.id != command.id ||
+            back.code != command.code || back.path != command.path) {
             __builtin_trap();
         }
         if (!near(back.x, command.x) || !near(back.y, command.y) ||

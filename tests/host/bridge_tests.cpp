@@ -18,6 +18,16 @@ protected:
     rs::testing::LogCapture log;
 };
 
+// On the phone nobody takes the record, so it must not grow with every call.
+TEST_F(BridgeWithoutVM, TheRecordKeepsOnlyTheNewestCalls) {
+    for (int i = 0; i < 1000; ++i) AdCall_Jni::BackButtonClicked();
+    AdCall_Jni::showFullScreenAd();
+    const std::vector<std::string> kept = AdCall_Jni::takeCalls();
+    ASSERT_EQ(kept.size(), 256u);
+    EXPECT_EQ(kept.front(), "BackButtonClicked");
+    EXPECT_EQ(kept.back(), "showFullScreenAd");
+}
+
 TEST_F(BridgeWithoutVM, EveryOperationIsRecordedInOrderAndOnlyTheAdQueryLogs) {
     AdCall_Jni::showFullScreenAd();
     AdCall_Jni::showSmallBanner();

@@ -129,7 +129,8 @@ TEST_F(BadTouchTest, InputDuringTheFadeIsIgnored) {
     EXPECT_EQ(h().log().count("replaceScene refused"), 0);
 }
 
-// --- the menu and the host through the real launch -------------------------------------------------
+// --- the menu and the host through the real launch
+// -------------------------------------------------
 
 class LaunchedTest : public ::testing::Test {
 protected:
@@ -148,7 +149,9 @@ protected:
         if (running == nullptr || running->isTransition()) return nullptr;
         return dynamic_cast<HelloWorld*>(running->children().front());
     }
-    Vec2 pixelOf(const Node& node) const { return h.pixelOf(node.parent()->toWorldSpace(node.position())); }
+    Vec2 pixelOf(const Node& node) const {
+        return h.pixelOf(node.parent()->toWorldSpace(node.position()));
+    }
     void tap(Vec2 pixel, int id = 0) {
         h.down(pixel.x, pixel.y, id);
         h.up(pixel.x, pixel.y, id);
@@ -186,7 +189,9 @@ TEST_F(LaunchedTest, OddScaleViewHeightsGiveOneWarningOrAValidFactor) {
     };
     const float surface = eDeviceScreenHeight;
     const Case cases[] = {
-        {kMax, false},   {-kMax, false}, {-0.0f, true},
+        {kMax, false},
+        {-kMax, false},
+        {-0.0f, true},
         {1e-40f, true},  // a denormal: no strip at all
         {std::nextafter(surface, 0.0f), true},
         {std::nextafter(surface, kInf), false},
@@ -216,7 +221,8 @@ TEST_F(LaunchedTest, OddScaleViewHeightsGiveOneWarningOrAValidFactor) {
     }
 }
 
-// --- emitter descriptions --------------------------------------------------------------------------
+// --- emitter descriptions
+// --------------------------------------------------------------------------
 
 std::string emitter(const std::string& extra) {
     return "<plist><dict><key>maxParticles</key><integer>20</integer>"
@@ -226,8 +232,9 @@ std::string emitter(const std::string& extra) {
 }
 
 std::string nested(int depth) {
-    std::string xml = "<plist><dict><key>maxParticles</key><integer>5</integer>"
-                      "<key>textureFileName</key><string>snowflake.png</string><key>deep</key>";
+    std::string xml =
+        "<plist><dict><key>maxParticles</key><integer>5</integer>"
+        "<key>textureFileName</key><string>snowflake.png</string><key>deep</key>";
     // The plist and the dict are two levels already.
     for (int i = 2; i < depth; ++i) xml += "<array>";
     for (int i = 2; i < depth; ++i) xml += "</array>";
@@ -279,7 +286,8 @@ TEST(BadEmitter, ExtremeButValidNumbersRun) {
         emitter("<key>emissionRate</key><real>1e-45</real>"),
         // Found by fuzzing: so many a second that the counter stops counting down, of
         // particles that die at birth, once hung the frame.
-        emitter("<key>emissionRate</key><real>1e27</real><key>particleLifespan</key><real>0</real>"),
+        emitter(
+            "<key>emissionRate</key><real>1e27</real><key>particleLifespan</key><real>0</real>"),
         emitter("<key>speed</key><real>3e38</real><key>gravityx</key><real>-3e38</real>"),
         emitter("<key>particleLifespan</key><real>3e38</real>"
                 "<key>startParticleSize</key><real>3e38</real>"),
@@ -346,7 +354,7 @@ TEST(BadSettingsFile, EachDamageGivesOneWarningAndTheDefaults) {
         rs::reliability::TempFolder folder;
         const std::string path = folder.file("settings.txt");
         c.make(path);
-        struct stat before{};
+        struct stat before {};
         ::lstat(path.c_str(), &before);
         rs::testing::LogCapture log;
         FileSettings s(path);
@@ -356,7 +364,7 @@ TEST(BadSettingsFile, EachDamageGivesOneWarningAndTheDefaults) {
         EXPECT_EQ(log.count(path), 1);
         EXPECT_EQ(!s.keptAsidePath().empty(), c.keptAside);
         if (c.keptAside && !s.keptAsidePath().empty()) {
-            struct stat aside{};
+            struct stat aside {};
             ASSERT_EQ(::lstat(s.keptAsidePath().c_str(), &aside), 0);
             EXPECT_EQ(aside.st_ino, before.st_ino) << "not the same file";
             EXPECT_EQ(aside.st_size, before.st_size);

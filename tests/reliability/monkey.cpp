@@ -189,12 +189,12 @@ public:
         if (m_harness) endProcess();
         if (m_failure.empty() && m_o.memoryBoundBytes >= 0 && m_fig.residentAfterWarmUp > 0 &&
             m_fig.residentAtEnd - m_fig.residentAfterWarmUp > m_o.memoryBoundBytes) {
-            m_failure = formatString(
-                "seed %llu: resident memory grew from %lld to %lld bytes (bound %lld)",
-                static_cast<unsigned long long>(m_o.seed),
-                static_cast<long long>(m_fig.residentAfterWarmUp),
-                static_cast<long long>(m_fig.residentAtEnd),
-                static_cast<long long>(m_o.memoryBoundBytes));
+            m_failure =
+                formatString("seed %llu: resident memory grew from %lld to %lld bytes (bound %lld)",
+                             static_cast<unsigned long long>(m_o.seed),
+                             static_cast<long long>(m_fig.residentAfterWarmUp),
+                             static_cast<long long>(m_fig.residentAtEnd),
+                             static_cast<long long>(m_o.memoryBoundBytes));
         }
         MonkeyResult result;
         result.ok = m_failure.empty();
@@ -263,7 +263,8 @@ private:
         AdCall_Jni::takeCalls();
     }
 
-    // --- where the game is -------------------------------------------------------------------------
+    // --- where the game is
+    // -------------------------------------------------------------------------
 
     /// The layer input goes to (the incoming one during a transition).
     Scene* inputScene() const {
@@ -428,7 +429,8 @@ private:
         return d;
     }
 
-    // --- choosing the next input -------------------------------------------------------------------
+    // --- choosing the next input
+    // -------------------------------------------------------------------
 
     enum Choice {
         kTapTarget,
@@ -490,8 +492,8 @@ private:
                     const Vec2 p = randomPixel();
                     schedule(m_frame, TouchEvent::Kind::Down, id, p);
                     schedule(m_frame + 1 + m_rng.below(6),
-                             m_rng.chance(0.9) ? TouchEvent::Kind::Up : TouchEvent::Kind::Cancel, id,
-                             p);
+                             m_rng.chance(0.9) ? TouchEvent::Kind::Up : TouchEvent::Kind::Cancel,
+                             id, p);
                 }
                 break;
             case kSwipeRandom:
@@ -600,8 +602,8 @@ private:
         if (k < 68) {
             const Sprite* line = m_rng.chance(0.5) ? play->Cut_Line_Left : play->Cut_Line_Right;
             const Rect box = line->boundingBox();
-            from = play->toWorldSpace({m_rng.range(box.minX(), box.maxX()),
-                                       m_rng.range(box.minY(), box.maxY())});
+            from = play->toWorldSpace(
+                {m_rng.range(box.minX(), box.maxX()), m_rng.range(box.minY(), box.maxY())});
             column = true;
         } else {
             int slot = m_rng.below(rules::kSlots);
@@ -637,7 +639,8 @@ private:
     bool columnShift(const Play_Screen& s, int id, std::int64_t start) {
         const bool left = m_rng.chance(0.5);
         const int state = left ? s.Park_Left_Shift : s.Park_Right_Shift;
-        const bool down = state == rules::kRaised || (state == rules::kCentred && m_rng.chance(0.5));
+        const bool down =
+            state == rules::kRaised || (state == rules::kCentred && m_rng.chance(0.5));
         Vec2 from;
         if (m_rng.chance(0.3)) {
             const Sprite* line = left ? s.Cut_Line_Left : s.Cut_Line_Right;
@@ -789,8 +792,8 @@ private:
         // Another finger would lend the swipe its slot, a squeeze under way would move the slot
         // from under it, and a slide before the check pass would undo it: such solves are left to
         // chance.
-        const Action* squeeze = Director::get().runningScene()->actionByTag(
-            rs::game::kSqueezeActionTag);
+        const Action* squeeze =
+            Director::get().runningScene()->actionByTag(rs::game::kSqueezeActionTag);
         if (!m_down.empty() || !m_pending.empty() || (squeeze != nullptr && !squeeze->isDone()) ||
             m_rng.chance(0.2)) {
             return;
@@ -813,11 +816,11 @@ private:
 
     void fail(const std::string& what) {
         if (!m_failure.empty()) return;
-        m_failure = formatString("seed %llu, frame %lld (process %lld): ",
-                                 static_cast<unsigned long long>(m_o.seed),
-                                 static_cast<long long>(m_frame),
-                                 static_cast<long long>(m_fig.processes)) +
-                    what + "\nlast events:\n";
+        m_failure =
+            formatString(
+                "seed %llu, frame %lld (process %lld): ", static_cast<unsigned long long>(m_o.seed),
+                static_cast<long long>(m_frame), static_cast<long long>(m_fig.processes)) +
+            what + "\nlast events:\n";
         for (const std::string& line : m_recent) m_failure += "  " + line + "\n";
     }
 
@@ -968,8 +971,8 @@ private:
         int ballChildren = 0;
         for (const Node* child : s.children()) ballChildren += balls.count(child) != 0 ? 1 : 0;
         if (balls.size() != 25 || ballChildren != 25) {
-            return fail(formatString("%zu balls, %d of them on the screen", balls.size(),
-                                     ballChildren));
+            return fail(
+                formatString("%zu balls, %d of them on the screen", balls.size(), ballChildren));
         }
 
         // Where every ball stands, and how many slides and shifts have been made.
@@ -1005,8 +1008,8 @@ private:
                 last = p;
             }
             if (!moving && at < 0) {
-                return fail(formatString("ball %d is at rest at %s, on no slot", i,
-                                         point(p).c_str()));
+                return fail(
+                    formatString("ball %d is at rest at %s, on no slot", i, point(p).c_str()));
             }
             if (moving) {
                 if (p == last) {
@@ -1050,8 +1053,8 @@ private:
         // The slot flags agree with the balls at rest, the columns with their shift states.
         if (s.Park_Left_Shift < 1 || s.Park_Left_Shift > 3 || s.Park_Right_Shift < 1 ||
             s.Park_Right_Shift > 3) {
-            return fail(formatString("shift states %d and %d", s.Park_Left_Shift,
-                                     s.Park_Right_Shift));
+            return fail(
+                formatString("shift states %d and %d", s.Park_Left_Shift, s.Park_Right_Shift));
         }
         int occupied = 0;
         for (int k = 0; k < kPoints; ++k) {
@@ -1103,8 +1106,8 @@ private:
             return fail(formatString("Game_State %d", state));
         }
         if (state != t.lastState) {
-            const bool forward = (t.lastState == 1 && state == 110) ||
-                                 (t.lastState == 110 && state == 1000);
+            const bool forward =
+                (t.lastState == 1 && state == 110) || (t.lastState == 110 && state == 1000);
             if (!forward) return fail(formatString("Game_State %d after %d", state, t.lastState));
             if (state == 110) t.movesAtSolve = s.Move_Count;
             if (state == 1000) ++m_fig.solves;
@@ -1131,8 +1134,7 @@ private:
     /// True when the two point indices are neighbours in a row or a parking column.
     static bool arrivalIsOneStep(const Play_Screen& /*s*/, int from, int to) {
         if (from < 0 || to < 0) return false;
-        if (from < rules::kSlots && to < rules::kSlots &&
-            rules::rowOf(from) == rules::rowOf(to) &&
+        if (from < rules::kSlots && to < rules::kSlots && rules::rowOf(from) == rules::rowOf(to) &&
             std::abs(rules::positionOf(from) - rules::positionOf(to)) == 1) {
             return true;
         }
@@ -1211,8 +1213,7 @@ std::string describe(const MonkeyFigures& f) {
         static_cast<long long>(f.solves), static_cast<long long>(f.touchEvents),
         static_cast<long long>(f.maxFingersDown), static_cast<long long>(f.keys),
         static_cast<long long>(f.backgrounds), static_cast<long long>(f.scaleViews),
-        mib(f.residentAfterWarmUp), mib(f.residentAtEnd), mib(f.heapAfterWarmUp),
-        mib(f.heapAtEnd));
+        mib(f.residentAfterWarmUp), mib(f.residentAtEnd), mib(f.heapAfterWarmUp), mib(f.heapAtEnd));
 }
 
 }  // namespace rs::reliability

@@ -15,18 +15,19 @@ TEST(BadScript, EachBadLineIsRefusedWithOneReasonNamingIt) {
     std::string binary;
     for (int i = 1; i < 256; ++i) binary += static_cast<char>(i == '\n' ? ' ' : i);
     const std::string cases[] = {
-        std::string(1 << 20, 'x'),                // a megabyte on one line
-        binary,                                   // every byte but NUL and newline
-        "\xEF\xBB\xBF" "frames 10",               // a byte-order mark in front
-        "frames 1e3",                             // a number, but not a whole one as written
-        "frames 18446744073709551616",            // past every integer type
-        "down 1e39 0",                            // past the float range
-        "down 1e-50 0",                           // below the smallest float
-        "down 0x10 5",                            // hexadecimal
-        "scale-view nan",                         //
-        "key 6 6",                                //
-        "screenshot ../x.png extra",              //
-        std::string("frames 1\0", 9),             // a NUL after a good command
+        std::string(1 << 20, 'x'),  // a megabyte on one line
+        binary,                     // every byte but NUL and newline
+        "\xEF\xBB\xBF"
+        "frames 10",                    // a byte-order mark in front
+        "frames 1e3",                   // a number, but not a whole one as written
+        "frames 18446744073709551616",  // past every integer type
+        "down 1e39 0",                  // past the float range
+        "down 1e-50 0",                 // below the smallest float
+        "down 0x10 5",                  // hexadecimal
+        "scale-view nan",
+        "key 6 6",
+        "screenshot ../x.png extra",
+        std::string("frames 1\0", 9),  // a NUL after a good command
     };
     for (const std::string& bad : cases) {
         SCOPED_TRACE(bad.substr(0, 40));

@@ -188,8 +188,8 @@ std::string refusedSave(FileSettings& s, const std::function<void()>& refuse) {
     setAll(s, 11);
     rs::testing::LogCapture log;
     if (s.flush()) return "the flush reported success";
-    if (log.lines().size() != 1 || log.count("cannot save settings") != 1 ||
-        log.count(path) != 1 || log.lines()[0].level != LogLevel::Warn) {
+    if (log.lines().size() != 1 || log.count("cannot save settings") != 1 || log.count(path) != 1 ||
+        log.lines()[0].level != LogLevel::Warn) {
         std::string all;
         for (const auto& line : log.lines()) all += "\n  " + line.message;
         return "not one warning naming the file:" + all;
@@ -348,9 +348,10 @@ TEST(SettingsCrash, AWriterThreadKilledAtAnyMomentLeavesAWholeRecentSave) {
         if (found > synced) ++newer;
         durable = found;
     }
-    std::printf("%d kills of a writer thread: a save past the last one waited for was found %d "
-                "times\n",
-                kKills, newer);
+    std::printf(
+        "%d kills of a writer thread: a save past the last one waited for was found %d "
+        "times\n",
+        kKills, newer);
 }
 
 // The writer saves the newest values and reports a failure on the caller's thread.

@@ -32,8 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Times {
-    std::vector<double> moves;   // ms, the frames in which a move started
-    std::vector<double> others;  // ms, every other frame
+    std::vector<double> moves;    // ms, the frames in which a move started
+    std::vector<double> others;   // ms, every other frame
     std::vector<double> flushes;  // ms, flush() alone
 };
 
@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--background") == 0) {
             background = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--folder DIR] [--moves N] [--background]\n",
-                         argv[0]);
+            std::fprintf(stderr, "usage: %s [--folder DIR] [--moves N] [--background]\n", argv[0]);
             return 2;
         }
     }
@@ -166,8 +165,8 @@ int main(int argc, char** argv) {
         if (background) raw->waitForWrites();
     }
 
-    std::printf("settings flush on the frame loop, %d moves, file in %s%s\n", moves,
-                folder.c_str(), background ? " (background writes)" : "");
+    std::printf("settings flush on the frame loop, %d moves, file in %s%s\n", moves, folder.c_str(),
+                background ? " (background writes)" : "");
     print("frame with a move, memory store", memory.moves);
     print("frame with a move and its flush", file.moves);
     print("other frames, file store", file.others);

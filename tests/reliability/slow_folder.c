@@ -37,11 +37,11 @@ static int full(char out[PATH_MAX], const char* path) {
     return n >= 0 && n < PATH_MAX ? 0 : -ENAMETOOLONG;
 }
 
-#define FULL(var, path)                   \
-    char var[PATH_MAX];                   \
-    do {                                  \
-        const int e_ = full(var, path);   \
-        if (e_ != 0) return e_;           \
+#define FULL(var, path)                 \
+    char var[PATH_MAX];                 \
+    do {                                \
+        const int e_ = full(var, path); \
+        if (e_ != 0) return e_;         \
     } while (0)
 
 static int sf_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
