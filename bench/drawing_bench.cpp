@@ -1,8 +1,8 @@
 // Drawing overhead: the engine drawing a frame of the game (Director::render(): the scene walk,
 // the SDL backend, SDL's software renderer at 1080 x 1920 off-screen) against plain SDL2 code
-// drawing the same textured quads in the same order through the same renderer. Both draw the
-// same frozen frame, alternately in one loop, so the ratio is measured side by side; the two
-// canvases are compared pixel for pixel so both really drew the same thing.
+// drawing the same textured quads in the same order through the same renderer. All draw the
+// same frozen frame, in turns in one loop, so the ratios are measured side by side; the
+// canvases are compared pixel for pixel so all really drew the same thing.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -100,10 +100,15 @@ void drawFrame(benchmark::State& state, Kind kind) {
 
     QuadCapture capture;
     const std::vector<plain::Quad>& quads = capture.capture();
+    // The plain code twice: each quad scaled by SDL as it is drawn, and each picture scaled
+    // once to its size on screen before (what the engine's software renderer does).
     plain::Canvas canvas;
+    plain::Canvas prescaled;
     std::string error;
     if (!canvas.open(kSurfaceWidth, kSurfaceHeight, error) ||
-        !canvas.load(ROWSHIFT_ASSET_DIR, quads, error)) {
+        !canvas.load(ROWSHIFT_ASSET_DIR, quads, error) ||
+        !prescaled.open(kSurfaceWidth, kSurfaceHeight, error) ||
+        !prescaled.load(ROWSHIFT_ASSET_DIR, quads, error, true)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -112,13 +117,17 @@ void drawFrame(benchmark::State& state, Kind kind) {
     // second frame on; the check is of the frames the loop below draws.
     for (int i = 0; i < 3; ++i) director.render();
     canvas.draw();
+    prescaled.draw();
     SurfacePtr drawn = engine->captureFrame();
-    const std::int64_t differ = differingPixels(drawn.get(), canvas.surface());
+    std::int64_t differ = differingPixels(drawn.get(), canvas.surface());
+    const std::int64_t differPrescaled = differingPixels(drawn.get(), prescaled.surface());
+    if (differ == 0) differ = differPrescaled;
     // A few pixels of rounding at the edge of a turned picture may differ.
     if (std::getenv("RS_BENCH_DUMP") != nullptr) {
         const std::string base = std::string("/tmp/draw_") + Scenario::name(kind);
         IMG_SavePNG(drawn.get(), (base + "_engine.png").c_str());
         IMG_SavePNG(canvas.surface(), (base + "_plain.png").c_str());
+        IMG_SavePNG(prescaled.surface(), (base + "_prescaled.png").c_str());
         std::fprintf(stderr, "%s: %lld pixels differ\n", Scenario::name(kind),
                      static_cast<long long>(differ));
     }
@@ -129,30 +138,39 @@ void drawFrame(benchmark::State& state, Kind kind) {
 
     double engineSeconds = 0;
     double plainSeconds = 0;
-    bool engineFirst = true;
+    double prescaledSeconds = 0;
+    int turn = 0;
     for (auto _ : state) {
-        // Alternating who goes first keeps either from always finding the caches warm.
-        double e = 0;
-        double p = 0;
-        for (int turn = 0; turn < 2; ++turn) {
+        // The three take turns at going first, so none always finds the caches warm.
+        double times[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int who = (turn + k) % 3;
             const auto start = Clock::now();
-            if ((turn == 0) == engineFirst) {
+            if (who == 0) {
                 director.render();
-                e = std::chrono::duration<double>(Clock::now() - start).count();
-            } else {
+            } else if (who == 1) {
                 canvas.draw();
-                p = std::chrono::duration<double>(Clock::now() - start).count();
+            } else {
+                prescaled.draw();
             }
+            times[who] = std::chrono::duration<double>(Clock::now() - start).count();
         }
-        engineFirst = !engineFirst;
-        engineSeconds += e;
-        plainSeconds += p;
-        state.SetIterationTime(e);
+        turn = (turn + 1) % 3;
+        engineSeconds += times[0];
+        plainSeconds += times[1];
+        prescaledSeconds += times[2];
+        state.SetIterationTime(times[0]);
     }
     const QuadCounts counts = countQuads(quads);
-    state.counters["plain_us"] =
-        benchmark::Counter(plainSeconds * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+    const auto perFrame = [](double seconds) {
+        return benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["plain_us"] = perFrame(plainSeconds);
+    state.counters["prescaled_us"] = perFrame(prescaledSeconds);
+    // The engine's overhead: against plain code doing the same SDL work (pictures scaled once).
+    state.counters["ratio"] = prescaledSeconds > 0 ? engineSeconds / prescaledSeconds : 0;
+    // What the scaled copies gain: against plain code that has SDL scale every copy.
+    state.counters["ratio_unscaled"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
     state.counters["draws"] = counts.draws;
     state.counters["tex_switches"] = counts.textureSwitches;
     state.counters["textures"] = counts.distinctTextures;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "engine/assets.h"
 #include "engine/director.h"
@@ -29,69 +28,6 @@ inline constexpr int kSurfaceWidth = 1080;
 inline constexpr int kSurfaceHeight = 1920;
 /// One frame of the game's loop.
 inline constexpr float kFrame = 1.0f / 60.0f;
-
-/// Counts what a frame hands to the drawing backend: draw calls, and texture changes between
-/// consecutive draws (a picture is one texture, a label one texture of its own, a solid none).
-class CountingRenderer : public Renderer {
-public:
-    struct Frame {
-        int draws = 0;
-        int textureSwitches = 0;
-        int blendSwitches = 0;
-        int images = 0;
-        int texts = 0;
-        int solids = 0;
-    };
-    void beginFrame(Size /*surface*/, const Affine& /*designToSurface*/) override {
-        m_current = Frame{};
-        m_haveLast = false;
-    }
-    void draw(const DrawItem& item) override {
-        ++m_current.draws;
-        std::string_view texture;
-        const void* textNode = nullptr;
-        switch (item.kind) {
-            case DrawItem::Kind::Image:
-                ++m_current.images;
-                texture = item.content;
-                break;
-            case DrawItem::Kind::Text:
-                ++m_current.texts;
-                textNode = item.node;
-                break;
-            case DrawItem::Kind::Solid:
-                ++m_current.solids;
-                break;
-        }
-        if (m_haveLast) {
-            if (item.kind != m_lastKind || texture != m_lastTexture || textNode != m_lastText) {
-                ++m_current.textureSwitches;
-            }
-            if (item.blend != m_lastBlend) ++m_current.blendSwitches;
-        }
-        m_haveLast = true;
-        m_lastKind = item.kind;
-        m_lastTexture.assign(texture);
-        m_lastText = textNode;
-        m_lastBlend = item.blend;
-    }
-    void endFrame() override {
-        m_last = m_current;
-        ++m_frames;
-    }
-    const Frame& lastFrame() const { return m_last; }
-    std::uint64_t frames() const { return m_frames; }
-
-private:
-    Frame m_current;
-    Frame m_last;
-    bool m_haveLast = false;
-    DrawItem::Kind m_lastKind = DrawItem::Kind::Image;
-    std::string m_lastTexture;
-    const void* m_lastText = nullptr;
-    Blend m_lastBlend = Blend::Alpha;
-    std::uint64_t m_frames = 0;
-};
 
 /// Starts the director as the program does, with `backends` (headless stand-ins for those not
 /// given: picture sizes from the PNG headers, estimated text sizes, recorded sound, settings in

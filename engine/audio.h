@@ -24,7 +24,8 @@ public:
     virtual void resumeAllEffects() = 0;
 };
 
-/// Records every call and keeps the music state; forwards to `inner` when one is given.
+/// Records every call (the newest 65536 of each kind at least) and keeps the music state;
+/// forwards to `inner` when one is given.
 class RecordingAudio : public Audio {
 public:
     struct Effect {
@@ -59,7 +60,10 @@ public:
     const std::vector<Call>& calls() const { return m_calls; }
     void clear();
 
+    static constexpr std::size_t kKeptRecords = 65536;
+
 private:
+    void trim();
     std::unique_ptr<Audio> m_inner;
     MusicState m_state = MusicState::Stopped;
     std::string m_musicFile;

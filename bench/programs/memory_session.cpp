@@ -5,6 +5,7 @@
 // (so the round is done); growth is measured from round 10 on, after the caches are warm.
 //
 //   memory_session [REPLAYS] [TRIPS] [WxH]      (defaults: 100 100 1080x1920)
+//   memory_session --script [REPLAYS] [TRIPS] [WxH]   (prints the script the session sends)
 
 #include <signal.h>
 #include <spawn.h>
@@ -122,23 +123,21 @@ bool inPuzzle(const std::string& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --script: print the session's script instead (to run the program under a heap profiler).
+    const bool printOnly = argc > 1 && std::string(argv[1]) == "--script";
+    if (printOnly) {
+        --argc;
+        ++argv;
+    }
     const int replays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int trips = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
     int width = 1080;
     int height = 1920;
     if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: memory_session [REPLAYS] [TRIPS] [WxH]\n");
+        std::fprintf(stderr, "usage: memory_session [--script] [REPLAYS] [TRIPS] [WxH]\n");
         return 2;
     }
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("rowshift-memory-" + std::to_string(getpid()));
-    std::filesystem::create_directories(data);
-
     Session s(width, height);
-    if (!s.start(data.string())) {
-        std::fprintf(stderr, "memory_session: cannot start %s\n", ROWSHIFT_BINARY);
-        return 1;
-    }
     const float mid = s.visibleWidth() / 2;
     const float unit = s.visibleWidth() / 768.0f;
     // The menu's play button, in place once the menu has run 1.5 s.
@@ -150,6 +149,21 @@ int main(int argc, char** argv) {
                              "\nframes 20\n";
     const std::string replay = move + s.tap(484 * unit, 60) + "frames 40\n";
     const std::string trip = move + s.tap(284 * unit, 60) + "frames 40\n" + play;
+    if (printOnly) {
+        std::string script = play + "state\n";
+        for (int i = 0; i < replays; ++i) script += replay + "state\n";
+        for (int i = 0; i < trips; ++i) script += trip + "state\n";
+        std::fputs(script.c_str(), stdout);
+        return 0;
+    }
+
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("rowshift-memory-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    if (!s.start(data.string())) {
+        std::fprintf(stderr, "memory_session: cannot start %s\n", ROWSHIFT_BINARY);
+        return 1;
+    }
 
     struct Sample {
         const char* what;

@@ -162,7 +162,11 @@ bool readQuads(const std::string& file, std::vector<Quad>& quads, std::string& e
 }
 
 Canvas::~Canvas() {
-    for (auto& [name, p] : m_pictures) SDL_DestroyTexture(p.texture);
+    for (auto& [name, p] : m_pictures) {
+        SDL_DestroyTexture(p.texture);
+        SDL_FreeSurface(p.surface);
+    }
+    for (auto& [key, t] : m_scaled) SDL_DestroyTexture(t);
     for (SDL_Texture* t : m_texts) SDL_DestroyTexture(t);
     for (auto& [key, f] : m_fonts) TTF_CloseFont(static_cast<TTF_Font*>(f));
     if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
@@ -179,7 +183,8 @@ bool Canvas::open(int width, int height, std::string& error) {
     return true;
 }
 
-bool Canvas::load(const std::string& assetDir, const std::vector<Quad>& quads, std::string& error) {
+bool Canvas::load(const std::string& assetDir, const std::vector<Quad>& quads, std::string& error,
+                  bool prescale) {
     std::map<std::tuple<std::string, int, std::string>, SDL_Texture*> texts;
     m_source = quads;
     m_quads.clear();
@@ -197,15 +202,44 @@ bool Canvas::load(const std::string& assetDir, const std::vector<Quad>& quads, s
                 ++m_decoded;
                 const bool opaque = allOpaque(s);
                 SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
-                SDL_FreeSurface(s);
                 if (t == nullptr) {
+                    SDL_FreeSurface(s);
                     error = "cannot make a texture of " + q.picture;
                     return false;
                 }
                 SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-                it = m_pictures.emplace(q.picture, Picture{t, opaque}).first;
+                it = m_pictures.emplace(q.picture, Picture{t, s, opaque}).first;
             }
             texture = it->second.texture;
+            // SDL truncates the destination to whole pixels; off the canvas it draws nothing.
+            const int w = static_cast<int>(q.dst.w);
+            const int h = static_cast<int>(q.dst.h);
+            const SDL_Surface* source = it->second.surface;
+            const bool onCanvas = q.dst.x < static_cast<float>(m_surface->w) &&
+                                  q.dst.y < static_cast<float>(m_surface->h) &&
+                                  q.dst.x + q.dst.w > 0 && q.dst.y + q.dst.h > 0;
+            if (prescale && q.vertices.empty() && onCanvas && w > 0 && h > 0 &&
+                (w != source->w || h != source->h)) {
+                const auto key = std::make_tuple(q.picture, w, h);
+                auto scaled = m_scaled.find(key);
+                if (scaled == m_scaled.end()) {
+                    SDL_Surface* copy =
+                        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+                    SDL_Texture* t = nullptr;
+                    if (copy != nullptr &&
+                        SDL_SoftStretchLinear(it->second.surface, nullptr, copy, nullptr) == 0) {
+                        t = SDL_CreateTextureFromSurface(m_renderer, copy);
+                    }
+                    SDL_FreeSurface(copy);
+                    if (t == nullptr) {
+                        error = "cannot scale " + q.picture;
+                        return false;
+                    }
+                    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                    scaled = m_scaled.emplace(key, t).first;
+                }
+                texture = scaled->second;
+            }
             // An opaque upright picture at full opacity covers what is under it: no blending.
             if (it->second.opaque && q.vertices.empty() && q.angle == 0 && q.color.a == 255 &&
                 q.blend == SDL_BLENDMODE_BLEND) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -49,8 +50,11 @@ public:
     /// Makes the surface and the software renderer.
     bool open(int width, int height, std::string& error);
     /// Decodes every picture the quads name (once each) and rasterises every text, into
-    /// textures. IMG_Init and TTF_Init must have run.
-    bool load(const std::string& assetDir, const std::vector<Quad>& quads, std::string& error);
+    /// textures. IMG_Init and TTF_Init must have run. With `prescale`, a picture drawn on the
+    /// canvas at another size than its own is scaled once, here, to that size (SDL's own linear
+    /// scaling, so the pixels are the same), and drawn from that copy.
+    bool load(const std::string& assetDir, const std::vector<Quad>& quads, std::string& error,
+              bool prescale = false);
     /// Clears the canvas and draws the quads in order.
     void draw();
     SDL_Surface* surface() const { return m_surface; }
@@ -72,9 +76,11 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     struct Picture {
         SDL_Texture* texture;
-        bool opaque;  // every pixel fully opaque
+        SDL_Surface* surface;  // the decoded pixels, for scaled copies
+        bool opaque;           // every pixel fully opaque
     };
     std::map<std::string, Picture> m_pictures;
+    std::map<std::tuple<std::string, int, int>, SDL_Texture*> m_scaled;
     std::map<std::pair<std::string, int>, void*> m_fonts;  // TTF_Font*
     std::vector<SDL_Texture*> m_texts;
     std::vector<Prepared> m_quads;

@@ -149,6 +149,23 @@ TEST(HarnessSettingsTest, StartValuesAreAlreadyFlushed) {
     EXPECT_EQ(h.director().view()->title(), "Rowshift");
 }
 
+// A long desktop session must not grow the record without end, nor lose what is still untaken.
+TEST(RecordingAudioTest, ALongSessionKeepsABoundedRecord) {
+    RecordingAudio audio;
+    const std::size_t total = RecordingAudio::kKeptRecords * 2 + 5;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        audio.playEffect(i % 2 ? "Button.mp3" : "Pimple Burst.mp3", false, 1.0f, 0.0f, 1.0f);
+        if (i % 1000 == 999) taken += audio.takeNewEffects().size();
+    }
+    const std::vector<std::string> last = audio.takeNewEffects();
+    taken += last.size();
+    EXPECT_EQ(taken, total);
+    EXPECT_EQ(last.back(), "Pimple Burst.mp3");
+    EXPECT_LE(audio.effects().size(), RecordingAudio::kKeptRecords);
+    EXPECT_LE(audio.calls().size(), RecordingAudio::kKeptRecords);
+}
+
 TEST(RecordingAudioTest, KeepsTheMusicStateAndEveryEffect) {
     RecordingAudio audio;
     EXPECT_EQ(audio.musicState(), MusicState::Stopped);
