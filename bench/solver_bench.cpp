@@ -164,6 +164,7 @@ void report(const char* name, const std::vector<Position>& positions, int thread
                 mean(excess), mean(ratio));
     histogram("slides", slides, 10);
     histogram("slides over the bound", excess, 5);
+    std::fflush(stdout);
 }
 
 int intOption(int argc, char** argv, std::string_view name, int fallback) {

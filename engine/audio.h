@@ -35,8 +35,15 @@ public:
         float pan;
         float gain;
     };
-    enum class Call { PlayMusic, PauseMusic, ResumeMusic, StopMusic, PlayEffect, PauseEffects,
-                      ResumeEffects };
+    enum class Call {
+        PlayMusic,
+        PauseMusic,
+        ResumeMusic,
+        StopMusic,
+        PlayEffect,
+        PauseEffects,
+        ResumeEffects
+    };
 
     explicit RecordingAudio(std::unique_ptr<Audio> inner = nullptr);
 
@@ -45,8 +52,7 @@ public:
     void resumeMusic() override;
     void stopMusic() override;
     MusicState musicState() const override { return m_state; }
-    int playEffect(const std::string& file, bool loop, float pitch, float pan,
-                   float gain) override;
+    int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
 

@@ -84,8 +84,8 @@ class MenuItem : public Sprite {
 public:
     using Callback = std::function<void(MenuItem*)>;
     MenuItem(std::string normal, std::string selected, Callback onActivate);
-    static std::unique_ptr<MenuItem> create(const std::string& normal,
-                                            const std::string& selected, Callback onActivate) {
+    static std::unique_ptr<MenuItem> create(const std::string& normal, const std::string& selected,
+                                            Callback onActivate) {
         return std::make_unique<MenuItem>(normal, selected, std::move(onActivate));
     }
     void setSelected(bool s);

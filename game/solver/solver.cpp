@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -440,6 +441,7 @@ struct Node {
     Step step;
     int shifts = 0;
     CostTable table{};
+    int bound = 0;
     int rank = 0;
     std::uint32_t tie = 0;
 };
@@ -456,12 +458,13 @@ std::vector<Step> pathTo(const std::vector<Node>& nodes, int node) {
 // The order in which the beam keeps states, in quarter slides: the lower bound, and a little
 // for every ball parked off the board, since a ball waits there only at a price the bound
 // does not see (a cell taken from others, shifts to bring it back).
-int rank(const Position& p, const CostTable& table) {
+int rank(const Position& p, int bound) {
     int parked = 0;
     for (int flag = 0; flag < rules::kFlags; ++flag) {
         if (!rules::isBoardSlot(flag) && p.cell[flag] != kNoBall) ++parked;
     }
-    return 4 * bestAssignment(table) + 3 * parked;
+    static const int w = std::getenv("PW") ? std::atoi(std::getenv("PW")) : 3;
+    return 4 * bound + w * parked;
 }
 
 // Layer by layer, one slide per layer, keeping the `width` states of least rank (ties broken
@@ -470,10 +473,11 @@ int rank(const Position& p, const CostTable& table) {
 // the one of fewest shifts.
 class Beam {
 public:
-    Beam(const Position& start, int width, int maxSlides, std::uint64_t seed)
-        : m_width(width), m_maxSlides(maxSlides), m_seed(seed) {
+    Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed)
+        : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
         const CostTable table = costTable(start);
-        m_nodes.push_back(Node{start, -1, {}, 0, table, rank(start, table)});
+        const int bound = bestAssignment(table);
+        m_nodes.push_back(Node{start, -1, {}, 0, table, bound, rank(start, bound)});
         m_seen.insert(start.key(), 0);
     }
 
@@ -481,6 +485,8 @@ public:
     std::optional<std::vector<Step>> run() {
         if (m_nodes[0].position.solved()) return pathTo(m_nodes, 0);
         std::vector<int> layer{0};
+        int bestBound = m_nodes[0].bound;
+        int bestAt = 0;
         for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
             m_candidates.clear();
             m_index.clear();
@@ -521,7 +527,13 @@ public:
                 m_seen.insert(m_candidates[i].position.key(), static_cast<int>(m_nodes.size()));
                 layer.push_back(static_cast<int>(m_nodes.size()));
                 m_nodes.push_back(m_candidates[i]);
+                if (m_candidates[i].bound < bestBound) {
+                    bestBound = m_candidates[i].bound;
+                    bestAt = slides;
+                }
             }
+            // Stuck on a plateau: a fresh pass does better than wandering on.
+            if (m_stall > 0 && slides - bestAt > m_stall) return std::nullopt;
         }
         return std::nullopt;
     }
@@ -542,13 +554,15 @@ private:
         }
         m_index.insert(key, static_cast<int>(m_candidates.size()));
         const CostTable table = tableAfter(before, next, step.slide);
+        const int bound = bestAssignment(table);
         m_candidates.push_back(
-            Node{next, parent, step, shifts, table, rank(next, table),
+            Node{next, parent, step, shifts, table, bound, rank(next, bound),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
     }
 
     int m_width;
     int m_maxSlides;
+    int m_stall;
     std::uint64_t m_seed;
     std::vector<Node> m_nodes;
     std::vector<Node> m_candidates;
@@ -565,20 +579,31 @@ int lowerBound(const Position& position) {
 Solution solve(const Position& position, const SolveOptions& options) {
     Solution out;
     out.lowerBound = lowerBound(position);
-    int width = options.beamWidth;
-    for (int pass = 0; pass < options.passes; ++pass, width *= 2) {
-        // A wider pass also breaks ties differently.
-        Beam beam(position, width, options.maxSlides, 0x9E3779B97F4A7C15ULL * (pass + 1));
-        const std::optional<std::vector<Step>> steps = beam.run();
-        if (!steps) continue;
-        out.found = true;
-        for (const Step& step : *steps) {
-            appendStep(step, out.moves);
-            out.shifts += step.shifts();
-        }
-        out.slides = static_cast<int>(steps->size());
-        return out;
+    static const int stall = std::getenv("ST") ? std::atoi(std::getenv("ST")) : 40;
+    static const int retryPct = std::getenv("RP") ? std::atoi(std::getenv("RP")) : 140;
+    std::optional<std::vector<Step>> best;
+    bool retried = false;
+    for (int pass = 0; pass < options.passes; ++pass) {
+        const int width = options.beamWidth << std::max(0, pass - 1);
+        const bool last = pass + 1 == options.passes;
+        Beam beam(position, width, options.maxSlides, last || best ? 0 : stall,
+                  0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(pass + 1));
+        std::optional<std::vector<Step>> steps = beam.run();
+        if (std::getenv("DBG")) std::fprintf(stderr, "pass %d width %d -> %d\n", pass, width, steps ? (int)steps->size() : -1);
+        if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
+        if (!best) continue;
+        const int slides = static_cast<int>(best->size());
+        // A long solution from the first pass is worth one more look with other ties.
+        if (retried || pass > 0 || slides * 100 <= retryPct * out.lowerBound + 1000) break;
+        retried = true;
     }
+    if (!best) return out;
+    out.found = true;
+    for (const Step& step : *best) {
+        appendStep(step, out.moves);
+        out.shifts += step.shifts();
+    }
+    out.slides = static_cast<int>(best->size());
     return out;
 }
 

@@ -37,7 +37,8 @@ std::string readText(const fs::path& p) {
 }
 
 bool endsWith(const std::string& s, std::string_view suffix) {
-    return s.size() > suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() > suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 /// The string literals of `source` that name an asset file.
@@ -80,7 +81,8 @@ TEST(Assets, EveryNameTheGameLoadsIsShipped) {
     const auto shipped = manifest();
     const std::set<std::string> known(shipped.begin(), shipped.end());
     int found = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ROWSHIFT_SOURCE_DIR) / "game")) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(ROWSHIFT_SOURCE_DIR) / "game")) {
         if (!entry.is_regular_file()) continue;
         const auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
