@@ -62,18 +62,19 @@ void BM_SolveDeal(benchmark::State& state) {
     state.counters["slides"] =
         benchmark::Counter(static_cast<double>(slides), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SolveDeal)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_SolveDeal)->Unit(benchmark::kMillisecond);
 
 void BM_SolveRandomPosition(benchmark::State& state) {
     std::mt19937 random(99);
     std::vector<Position> positions;
-    for (int n = 0; n < 16; ++n) positions.push_back(rs::game::solver::randomReachable(random, 1000));
+    for (int n = 0; n < 16; ++n)
+        positions.push_back(rs::game::solver::randomReachable(random, 1000));
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(rs::game::solver::solve(positions[i++ % positions.size()]).slides);
     }
 }
-BENCHMARK(BM_SolveRandomPosition)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_SolveRandomPosition)->Unit(benchmark::kMillisecond);
 
 // --- survey --------------------------------------------------------------------------------------
 
@@ -151,10 +152,10 @@ void report(const char* name, const std::vector<Position>& positions, int thread
     };
     std::printf("\n### %s\n\n", name);
     std::printf("- solved (replayed to a solved board): %d of %zu\n", solved, positions.size());
-    std::printf("- time per solve: median %.3f s, 90th percentile %.3f s, slowest %.3f s "
-                "(%d threads, %.0f s in all)\n",
-                percentile(times, 0.5), percentile(times, 0.9), percentile(times, 1.0), threads,
-                total);
+    std::printf(
+        "- time per solve: median %.3f s, 90th percentile %.3f s, slowest %.3f s "
+        "(%d threads, %.0f s in all)\n",
+        percentile(times, 0.5), percentile(times, 0.9), percentile(times, 1.0), threads, total);
     std::printf("- slides: mean %.1f, median %.0f, fewest %d, most %d; shifts: mean %.1f\n",
                 mean(slides), percentile(std::vector<double>(slides.begin(), slides.end()), 0.5),
                 slides.empty() ? 0 : *std::min_element(slides.begin(), slides.end()),
@@ -164,13 +165,26 @@ void report(const char* name, const std::vector<Position>& positions, int thread
                 mean(excess), mean(ratio));
     histogram("slides", slides, 10);
     histogram("slides over the bound", excess, 5);
+    // The slowest positions, to look into.
+    std::vector<std::size_t> order(results.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return results[a].seconds > results[b].seconds;
+    });
+    std::printf("\nSlowest:\n\n");
+    for (std::size_t k = 0; k < std::min<std::size_t>(3, order.size()); ++k) {
+        const Result& r = results[order[k]];
+        std::printf("- #%zu: %.3f s, %d slides (bound %d)\n", order[k], r.seconds, r.slides,
+                    r.bound);
+    }
     std::fflush(stdout);
 }
 
 int intOption(int argc, char** argv, std::string_view name, int fallback) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.substr(0, name.size()) == name && arg.size() > name.size() && arg[name.size()] == '=') {
+        if (arg.substr(0, name.size()) == name && arg.size() > name.size() &&
+            arg[name.size()] == '=') {
             return std::atoi(argv[i] + name.size() + 1);
         }
     }

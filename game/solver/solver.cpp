@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -185,15 +184,16 @@ std::array<int, kColours> rowPatterns(const Position& p, int row) {
 
 // The least cost of filling `row` with colour `c` (0-based).
 int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row) {
-    const ApproachTable& approaches = approachTable();
+    static const ApproachTable& approaches = approachTable();
+    static const std::array<ParkPlace, rules::kFlags>& places = parkPlaces();
+    static const std::array<RowCosts, kRowPatterns>& rows = rowTable();
     // Balls of the colour away from the row, cheapest to bring from the left first.
     std::array<std::array<int, 2>, 5> away{};
     int outside = 0;
     for (int b = 0; b < balls.count[c]; ++b) {
         const int flag = balls.flag[c][b];
         if (rules::isBoardSlot(flag) && rules::rowOf(flag) == row) continue;
-        const int state =
-            parkPlaces()[flag].column == ParkColumn::Right ? p.rightShift : p.leftShift;
+        const int state = places[flag].column == ParkColumn::Right ? p.rightShift : p.leftShift;
         const Approach& a = approaches[flag][state - 1][row - 1];
         away[outside++] = {a[0], a[1]};
     }
@@ -208,7 +208,7 @@ int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row
     for (int n = 1; n <= outside; ++n)
         fromLeft[n] = fromLeft[n - 1] + away[n - 1][0] - away[n - 1][1];
     const int onRow = balls.count[c] - outside;
-    const RowCosts& rc = rowTable()[pattern];
+    const RowCosts& rc = rows[pattern];
     int best = kInf;
     for (int kept = 0; kept <= onRow; ++kept) {
         // Home balls that leave come back from either side at no extra cost.
@@ -297,17 +297,21 @@ const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& sli
     return table;
 }
 
+// splitmix64's finaliser: every bit of the input reaches every bit of the output.
+constexpr std::uint64_t mix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
 struct KeyHash {
-    std::size_t operator()(const PositionKey& k) const {
-        std::uint64_t h = k.lo * 0x9E3779B97F4A7C15ULL ^ (k.hi + 0x632BE59BD9B4E019ULL);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 32;
-        return static_cast<std::size_t>(h);
-    }
+    std::uint64_t operator()(const PositionKey& k) const { return mix(k.lo ^ mix(k.hi)); }
 };
 
-// Position keys to ints, open addressing: the search looks keys up far more often than it adds.
+// Positions by a 64-bit fingerprint of their key, to ints; open addressing. Two positions
+// sharing a fingerprint would only cost the search a candidate, never a wrong move, and
+// small slots keep the table in cache.
 class KeyMap {
 public:
     KeyMap() { m_slots.resize(1024); }
@@ -319,42 +323,45 @@ public:
     }
     /// The value stored for `key`, or nullptr.
     int* find(const PositionKey& key) {
-        for (std::size_t at = index(key);; at = (at + 1) & (m_slots.size() - 1)) {
+        const std::uint64_t print = fingerprint(key);
+        for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[at];
-            if (slot.key.hi == kEmpty) return nullptr;
-            if (slot.key == key) return &slot.value;
+            if (slot.print == 0) return nullptr;
+            if (slot.print == print) return &slot.value;
         }
     }
     /// Adds `key` with `value` unless it is there already.
     void insert(const PositionKey& key, int value) {
         if (2 * (m_size + 1) > m_slots.size()) grow();
-        for (std::size_t at = index(key);; at = (at + 1) & (m_slots.size() - 1)) {
-            Slot& slot = m_slots[at];
-            if (slot.key.hi == kEmpty) {
-                slot = Slot{key, value};
-                ++m_size;
-                return;
-            }
-            if (slot.key == key) return;
-        }
+        place(fingerprint(key), value);
     }
 
 private:
-    // No key has every bit of its high word set: the shift states leave the top two clear.
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
     struct Slot {
-        PositionKey key{0, kEmpty};
+        std::uint64_t print = 0;  // 0: free
         int value = 0;
     };
-    std::size_t index(const PositionKey& key) const {
-        return KeyHash{}(key) & (m_slots.size() - 1);
+    static std::uint64_t fingerprint(const PositionKey& key) {
+        const std::uint64_t h = KeyHash{}(key);
+        return h == 0 ? 1 : h;
+    }
+    void place(std::uint64_t print, int value) {
+        for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.print == 0) {
+                slot = Slot{print, value};
+                ++m_size;
+                return;
+            }
+            if (slot.print == print) return;
+        }
     }
     void grow() {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         m_size = 0;
         for (const Slot& slot : old) {
-            if (slot.key.hi != kEmpty) insert(slot.key, slot.value);
+            if (slot.print != 0) place(slot.print, slot.value);
         }
     }
     std::vector<Slot> m_slots;
@@ -463,8 +470,7 @@ int rank(const Position& p, int bound) {
     for (int flag = 0; flag < rules::kFlags; ++flag) {
         if (!rules::isBoardSlot(flag) && p.cell[flag] != kNoBall) ++parked;
     }
-    static const int w = std::getenv("PW") ? std::atoi(std::getenv("PW")) : 3;
-    return 4 * bound + w * parked;
+    return 4 * bound + 3 * parked;
 }
 
 // Layer by layer, one slide per layer, keeping the `width` states of least rank (ties broken
@@ -501,7 +507,7 @@ public:
             if (m_candidates.empty()) return std::nullopt;
             int solvedAt = -1;
             for (int i = 0; i < static_cast<int>(m_candidates.size()); ++i) {
-                if (m_candidates[i].position.solved() &&
+                if (m_candidates[i].bound == 0 && m_candidates[i].position.solved() &&
                     (solvedAt < 0 || m_candidates[i].shifts < m_candidates[solvedAt].shifts)) {
                     solvedAt = i;
                 }
@@ -570,6 +576,12 @@ private:
     KeyMap m_seen;
 };
 
+// A pass whose best bound has not fallen for this many slides is wandering on a plateau: the
+// next pass, with other ties, usually does not.
+constexpr int kStallSlides = 60;
+// A first solution longer than this share of the bound (plus ten slides) gets one more pass.
+constexpr int kRetryPercent = 160;
+
 }  // namespace
 
 int lowerBound(const Position& position) {
@@ -579,22 +591,20 @@ int lowerBound(const Position& position) {
 Solution solve(const Position& position, const SolveOptions& options) {
     Solution out;
     out.lowerBound = lowerBound(position);
-    static const int stall = std::getenv("ST") ? std::atoi(std::getenv("ST")) : 40;
-    static const int retryPct = std::getenv("RP") ? std::atoi(std::getenv("RP")) : 140;
     std::optional<std::vector<Step>> best;
     bool retried = false;
     for (int pass = 0; pass < options.passes; ++pass) {
-        const int width = options.beamWidth << std::max(0, pass - 1);
+        // Other ties first, then a little wider: a wide beam costs more than a stall does.
+        const int width = options.beamWidth * (2 + pass / 2) / 2;
         const bool last = pass + 1 == options.passes;
-        Beam beam(position, width, options.maxSlides, last || best ? 0 : stall,
+        Beam beam(position, width, options.maxSlides, last || best ? 0 : kStallSlides,
                   0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(pass + 1));
         std::optional<std::vector<Step>> steps = beam.run();
-        if (std::getenv("DBG")) std::fprintf(stderr, "pass %d width %d -> %d\n", pass, width, steps ? (int)steps->size() : -1);
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
         if (!best) continue;
         const int slides = static_cast<int>(best->size());
         // A long solution from the first pass is worth one more look with other ties.
-        if (retried || pass > 0 || slides * 100 <= retryPct * out.lowerBound + 1000) break;
+        if (retried || pass > 0 || slides * 100 <= kRetryPercent * out.lowerBound + 1000) break;
         retried = true;
     }
     if (!best) return out;

@@ -21,9 +21,12 @@ struct Solution {
 };
 
 struct SolveOptions {
-    /// States kept per slide in the first pass; later passes widen it when one fails.
+    /// States kept per slide in the first two passes; the next two keep half as many again,
+    /// the fifth twice as many, and so on.
     int beamWidth = 256;
-    /// Passes tried before giving up, each twice as wide as the one before.
+    /// Passes tried before giving up. A pass gives up when it stalls (its bound stops falling
+    /// for a long stretch) unless it is the last; a first solution that is very long gets one
+    /// more pass, and the shorter of the two is kept.
     int passes = 5;
     /// A pass that has not solved within this many slides gives up.
     int maxSlides = 400;

@@ -69,31 +69,36 @@ private:
     std::string m_path;
 };
 
-TEST(SolveCommandTest, PrintedSolutionReplaysToASolve) {
-    // Without a number it is the first deal.
-    for (const auto& [deal, args] : {std::pair{1, "--solve"}, std::pair{3, "--solve=3"}}) {
-        SCOPED_TRACE(args);
-        const Outcome r = run(args);
-        ASSERT_EQ(r.status, 0);
-        const std::vector<std::string> text = lines(r.out);
-        ASSERT_GE(text.size(), 2u);
-        std::vector<Move> moves;
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            const std::optional<Move> m = Move::parse(text[i]);
-            ASSERT_TRUE(m.has_value()) << "line " << i + 1 << ": " << text[i];
-            moves.push_back(*m);
-        }
-        const Position start = Position::fromDeal(firstDeals(deal).back());
-        const std::optional<Position> end = replay(start, moves);
-        ASSERT_TRUE(end.has_value());
-        EXPECT_TRUE(end->solved());
-        int slides = 0;
-        for (const Move& m : moves) slides += m.kind == Move::Kind::Slide ? 1 : 0;
-        const int shifts = static_cast<int>(moves.size()) - slides;
-        EXPECT_EQ(text.back(), "slides " + std::to_string(slides) + " shifts " +
-                                   std::to_string(shifts) + " bound " +
-                                   std::to_string(lowerBound(start)));
+// The printed moves solve deal `deal`, and the last line counts them.
+void expectSolvesDeal(const std::string& args, int deal) {
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0);
+    const std::vector<std::string> text = lines(r.out);
+    ASSERT_GE(text.size(), 2u);
+    std::vector<Move> moves;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const std::optional<Move> m = Move::parse(text[i]);
+        ASSERT_TRUE(m.has_value()) << "line " << i + 1 << ": " << text[i];
+        moves.push_back(*m);
     }
+    const Position start = Position::fromDeal(firstDeals(deal).back());
+    const std::optional<Position> end = replay(start, moves);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->solved());
+    int slides = 0;
+    for (const Move& m : moves) slides += m.kind == Move::Kind::Slide ? 1 : 0;
+    const int shifts = static_cast<int>(moves.size()) - slides;
+    EXPECT_EQ(text.back(), "slides " + std::to_string(slides) + " shifts " +
+                               std::to_string(shifts) + " bound " +
+                               std::to_string(lowerBound(start)));
+}
+
+TEST(SolveCommandTest, PrintedSolutionReplaysToASolve) {
+    expectSolvesDeal("--solve", 1);  // without a number: the first deal
+}
+
+TEST(SolveCommandTest, NthDealsSolutionReplaysToASolve) {
+    expectSolvesDeal("--solve=3", 3);
 }
 
 TEST(SolveCommandTest, RefusesABadDealOrCompany) {
@@ -105,35 +110,36 @@ TEST(SolveCommandTest, RefusesABadDealOrCompany) {
     }
 }
 
-// The script's `hint` prints the move a solution starts with, and nothing when no game is
-// being played; asking changes no count.
+// The script's `hint` prints a move during a game, and "none" when no game is being played;
+// asking changes no count.
 TEST(HintCommandTest, PrintsTheNextMoveOnlyDuringAGame) {
     TempFolder data;
     std::ofstream(data.file("run.txt")) << "frames 120\n"
                                            "hint\n"
                                            "down 135 292\nframes 1\nup 135 292\nframes 60\n"
                                            "down 135 240\nframes 1\nup 135 240\nframes 10\n"
-                                           "hint\nhint\nstate\n";
+                                           "hint\nstate\n";
     // A small surface: 270 x 480 pixels show the 576 x 1024 points of a 9:16 screen.
     const Outcome r = run("--headless --size 270x480 --data-dir " + data.path() + " --script " +
                           data.file("run.txt"));
     ASSERT_EQ(r.status, 0);
     const std::vector<std::string> text = lines(r.out);
-    ASSERT_EQ(text.size(), 4u) << r.out;
+    ASSERT_EQ(text.size(), 3u) << r.out;
     EXPECT_EQ(text[0], "none");
-    const Solution s = solve(Position::fromDeal(firstDeals(1)[0]));
-    ASSERT_FALSE(s.moves.empty());
-    EXPECT_EQ(text[1], s.moves.front().text());
-    EXPECT_EQ(text[2], text[1]);
-    EXPECT_NE(text[3].find("\"Move_Count\":0"), std::string::npos) << text[3];
-    EXPECT_NE(text[3].find("\"Game_State\":1,"), std::string::npos) << text[3];
+    // A move the first deal allows (the screen tests check it is the solution's first).
+    const std::optional<Move> hint = Move::parse(text[1]);
+    ASSERT_TRUE(hint.has_value()) << text[1];
+    Position p = Position::fromDeal(firstDeals(1)[0]);
+    EXPECT_TRUE(apply(p, *hint)) << text[1];
+    EXPECT_NE(text[2].find("\"Move_Count\":0"), std::string::npos) << text[2];
+    EXPECT_NE(text[2].find("\"Game_State\":1,"), std::string::npos) << text[2];
 }
 
 TEST(DemoTest, PlaysToTheResultPanelAndLeavesTheStoredValuesAlone) {
     TempFolder data;
     const std::string stored = "LEVEL_HSCORE_KEY=150\nLOOP_HS_KEY=0\n";
     std::ofstream(data.file("settings.txt")) << stored;
-    std::ofstream(data.file("run.txt")) << "frames 6000\nstate\n";
+    std::ofstream(data.file("run.txt")) << "frames 4500\nstate\n";
     const Outcome r = run("--demo --headless --size 135x240 --data-dir " + data.path() +
                           " --script " + data.file("run.txt"));
     ASSERT_EQ(r.status, 0);

@@ -118,7 +118,9 @@ TEST_F(ScreenReplayTest, BallsParkedAndOffTheBoardWithBothColumnsShifted) {
     EXPECT_NE(model.cell[rules::slotIndex(2, 6)], kNoBall);
     EXPECT_EQ(model.leftShift, rules::kRaised);
     EXPECT_EQ(model.rightShift, rules::kLowered);
-    solveOnScreen();
+    SolveOptions quick;
+    quick.beamWidth = 64;
+    solveOnScreen(quick);
 }
 
 // The screen and the model agree move by move, refused moves included, and positions reached

@@ -161,8 +161,11 @@ TEST(SolverTest, LowerBoundHoldsAndShortScramblesAreSolvedBest) {
 }
 
 TEST(SolverTest, FirstDealIsSolvedWithinItsBound) {
+    // A narrow beam: the solution's accounting does not depend on the width.
+    SolveOptions quick;
+    quick.beamWidth = 48;
     const Position p = Position::fromDeal(firstDeals(1)[0]);
-    const Solution s = solve(p);
+    const Solution s = solve(p, quick);
     expectSolves(p, s);
     EXPECT_GT(s.lowerBound, 0);
     EXPECT_EQ(s.lowerBound, lowerBound(p));
