@@ -126,6 +126,7 @@ void histogram(const char* title, const std::vector<int>& values, int bin) {
 }
 
 void report(const char* name, const std::vector<Position>& positions, int threads) {
+    if (positions.empty()) return;
     const auto wall = std::chrono::steady_clock::now();
     const std::vector<Result> results = solveAll(positions, threads);
     const double total =
