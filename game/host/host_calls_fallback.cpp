@@ -1,6 +1,6 @@
 // Host calls for a build without the JNI helper (the desktop): there is never a VM, so every
 // lookup fails and nothing is called.
-#if !defined(ROWSHIFT_HAS_JNI)
+#if !defined(ROWSHIFT_HAS_JNI) && !defined(ROWSHIFT_WEB_HOST)
 
 #include "engine/jni/host_calls.h"
 

@@ -1,0 +1,61 @@
+# The engine's and the game's unit test suites compiled to WebAssembly and run under node, with
+# the real file system (the assets and temporary folders), plus the page backends' own tests
+# (tests/web/unit) against a stand-in localStorage. Benchmarks, fuzzers and the desktop's and
+# JVM's tests are not built here.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+
+enable_testing()
+
+find_program(RS_NODE node REQUIRED)
+set(RS_TESTS "${RS_ROOT}/tests")
+set(rs_node_link -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+                 -sTOTAL_STACK=1048576)
+
+add_library(rs_test_support STATIC ${RS_TESTS}/support/harness.cpp)
+target_include_directories(rs_test_support PUBLIC ${RS_ROOT})
+target_link_libraries(rs_test_support PUBLIC rs_engine gtest)
+target_compile_definitions(rs_test_support PUBLIC ROWSHIFT_ASSET_DIR="${RS_ASSET_DIR}")
+
+function(rs_node_test name)
+    cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS;LINK" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} rs_test_support gtest gtest_main)
+    target_compile_options(${name} PRIVATE ${rs_warnings})
+    target_link_options(${name} PRIVATE ${rs_node_link} ${T_LINK})
+    set_target_properties(${name} PROPERTIES SUFFIX ".js"
+                          RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    set(filter)
+    if(T_FILTER)
+        set(filter "--gtest_filter=${T_FILTER}")
+    endif()
+    add_test(NAME wasm_${name}
+             COMMAND ${RS_NODE} --no-experimental-fetch "${CMAKE_BINARY_DIR}/tests/${name}.js"
+                     ${filter})
+endfunction()
+
+# The file system under node makes a FIFO an ordinary file, so that one case cannot hold there.
+rs_node_test(engine_tests FILTER "-AssetDirTest.AssetsAreReadByNameUnderTheRoot" SOURCES
+    ${RS_TESTS}/engine/actions_test.cpp ${RS_TESTS}/engine/director_test.cpp
+    ${RS_TESTS}/engine/events_test.cpp ${RS_TESTS}/engine/node_test.cpp
+    ${RS_TESTS}/engine/resources_test.cpp ${RS_TESTS}/engine/scheduler_test.cpp
+    ${RS_TESTS}/engine/view_test.cpp)
+rs_node_test(game_tests LIBS rs_game rs_web SOURCES
+    ${RS_TESTS}/game/puzzle_fixture.cpp ${RS_TESTS}/game/app_tests.cpp
+    ${RS_TESTS}/game/deal_tests.cpp ${RS_TESTS}/game/setup_tests.cpp
+    ${RS_TESTS}/game/touch_tests.cpp ${RS_TESTS}/game/move_tests.cpp
+    ${RS_TESTS}/game/shift_tests.cpp ${RS_TESTS}/game/score_tests.cpp
+    ${RS_TESTS}/game/win_tests.cpp ${RS_TESTS}/game/result_tests.cpp)
+rs_node_test(menu_tests LIBS rs_game rs_web SOURCES
+    ${RS_TESTS}/menu/menu_screen_tests.cpp ${RS_TESTS}/menu/intro_tests.cpp)
+rs_node_test(host_tests LIBS rs_game rs_web SOURCES
+    ${RS_TESTS}/host/squeeze_tests.cpp ${RS_TESTS}/host/bridge_tests.cpp)
+rs_node_test(solver_tests LIBS rs_game rs_web SOURCES
+    ${RS_TESTS}/solver/screen_driver.cpp ${RS_TESTS}/solver/position_tests.cpp
+    ${RS_TESTS}/solver/solver_tests.cpp ${RS_TESTS}/solver/screen_replay_tests.cpp)
+rs_node_test(web_backend_tests LIBS rs_game rs_web
+    SOURCES ${RS_TESTS}/web/unit/backends_test.cpp
+    LINK "--pre-js=${RS_TESTS}/web/unit/local_storage.js")
+target_include_directories(web_backend_tests SYSTEM PRIVATE /usr/include/stb)
