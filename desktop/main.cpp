@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/demo.h"
+#include "desktop/gl_drawing.h"
 #include "desktop/hint.h"
 #include "desktop/options.h"
 #include "desktop/script.h"
@@ -190,7 +191,7 @@ public:
         if (!m_o.headless && !openWindow()) return kExitFailure;
         if (!installBackends()) return kExitFailure;
         RS_LOGI(kTag, "assets \"%s\", settings \"%s\", %dx%d pixels, drawing: %s", assets.c_str(),
-                m_settingsPath.c_str(), m_o.width, m_o.height, m_renderer->backendName().c_str());
+                m_settingsPath.c_str(), m_o.width, m_o.height, drawingName().c_str());
 
         if (!app->launch()) {
             std::fprintf(stderr, "rowshift: the game did not start (see the log above)\n");
@@ -275,10 +276,16 @@ private:
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingCount > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingCount);
+        if (useGl()) requestGlesWindows();
         const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         m_window = SDL_CreateWindow("Rowshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                     h, flags | SDL_WINDOW_OPENGL);
         m_accelerated = m_window != nullptr;
+        if (m_window == nullptr && useGl()) {
+            std::fprintf(stderr, "rowshift: cannot draw with OpenGL ES 3: no GL window (%s)\n",
+                         SDL_GetError());
+            return false;
+        }
         if (m_window == nullptr) {
             RS_LOGW(kTag, "no GL window with the surface asked for (%s): drawing in software",
                     SDL_GetError());
@@ -296,18 +303,31 @@ private:
     bool installBackends() {
         auto images = std::make_unique<SdlImageCache>();
         auto fonts = std::make_unique<SdlFontCache>();
-        std::unique_ptr<SdlRenderer> renderer =
-            m_window != nullptr
-                ? SdlRenderer::createForWindow(m_window, m_o.width, m_o.height, m_accelerated,
-                                               *images, *fonts)
-                : SdlRenderer::createOffscreen(m_o.width, m_o.height, *images, *fonts);
-        if (renderer == nullptr) {
-            std::fprintf(stderr, "rowshift: cannot draw (see the log above)\n");
-            return false;
+        std::unique_ptr<Renderer> renderer;
+        if (useGl()) {
+            std::string error;
+            m_gl = GlDrawing::create(m_window, m_o.width, m_o.height, *images, *fonts, error);
+            if (m_gl == nullptr) {
+                // No quiet fall-back: whoever asked for GL drawing wants to know.
+                std::fprintf(stderr, "rowshift: cannot draw with OpenGL ES 3: %s\n", error.c_str());
+                return false;
+            }
+            renderer = m_gl->takeRenderer();
+        } else {
+            std::unique_ptr<SdlRenderer> sdl =
+                m_window != nullptr
+                    ? SdlRenderer::createForWindow(m_window, m_o.width, m_o.height, m_accelerated,
+                                                   *images, *fonts)
+                    : SdlRenderer::createOffscreen(m_o.width, m_o.height, *images, *fonts);
+            if (sdl == nullptr) {
+                std::fprintf(stderr, "rowshift: cannot draw (see the log above)\n");
+                return false;
+            }
+            m_renderer = sdl.get();
+            renderer = std::move(sdl);
         }
         std::unique_ptr<Settings> settings = openSettings();
         if (settings == nullptr) return false;
-        m_renderer = renderer.get();
         auto audio =
             std::make_unique<RecordingAudio>(m_o.headless ? nullptr : std::make_unique<SdlAudio>());
         m_audio = audio.get();
@@ -469,14 +489,25 @@ private:
 
     bool screenshot(const std::string& path) {
         // Before the first frame there is nothing drawn yet: draw the scene as it stands.
-        if (m_renderer->framesDrawn() == 0) Director::get().render();
-        if (!m_renderer->saveScreenshot(path)) {
+        const int drawn =
+            m_gl != nullptr ? m_gl->renderer().framesDrawn() : m_renderer->framesDrawn();
+        if (drawn == 0) Director::get().render();
+        if (!(m_gl != nullptr ? m_gl->saveScreenshot(path) : m_renderer->saveScreenshot(path))) {
             std::fprintf(stderr, "rowshift: cannot write the screenshot \"%s\"\n", path.c_str());
             return false;
         }
         RS_LOGI(kTag, "screenshot \"%s\" at frame %llu", path.c_str(),
                 static_cast<unsigned long long>(m_frame));
         return true;
+    }
+
+    bool useGl() const {
+        return m_o.renderer == Options::Renderer::Gl;
+    }
+
+    std::string drawingName() const {
+        if (m_gl != nullptr) return "OpenGL ES (" + m_gl->renderer().backendName() + ")";
+        return m_renderer->backendName();
     }
 
     // --- window events ---------------------------------------------------------------------------
@@ -618,6 +649,7 @@ private:
             m_renderer = nullptr;
             m_audio = nullptr;
         }
+        m_gl.reset();  // its context, after the renderer that drew on it
         if (m_window != nullptr) SDL_DestroyWindow(m_window);
         m_window = nullptr;
         if (m_sdl) SDL_Quit();
@@ -632,6 +664,7 @@ private:
     bool m_sdl = false;
     bool m_backendsInstalled = false;
     SdlRenderer* m_renderer = nullptr;
+    std::unique_ptr<GlDrawing> m_gl;  // --renderer gl
     RecordingAudio* m_audio = nullptr;
     std::string m_settingsPath;
     std::uint64_t m_frame = 0;

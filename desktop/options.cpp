@@ -40,11 +40,13 @@ Options:
   --assets DIR          asset folder (default: the installed assets, else the source tree's)
   --data-dir DIR        folder of the settings file (default: the per-user data folder)
   --log-level LEVEL     debug, info, warn or error (default info)
-  --headless            no window and no audio device: software drawing, sounds only recorded,
+  --headless            no window and no audio device: off-screen drawing, sounds only recorded,
                         exactly 1/60 s per frame; needs --frames or --script
   --frames N            run N frames, then quit
   --script FILE         run the commands in FILE ("-" = standard input), then quit
   --screenshot FILE.png write the last frame to FILE.png at the end
+  --renderer R          sdl (default: SDL2's renderer) or gl (OpenGL ES 3: SDL's context in
+                        the window, EGL's surfaceless platform headless)
   --help                show this text
 
 Script commands, one a line ("#" starts a comment):
@@ -156,6 +158,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.screenshot = value;
+        } else if (flag == "--renderer") {
+            if (!takeValue()) return false;
+            if (value == "sdl") {
+                out.renderer = Options::Renderer::Sdl;
+            } else if (value == "gl") {
+                out.renderer = Options::Renderer::Gl;
+            } else {
+                error = "--renderer needs sdl or gl, not \"" + value + "\"";
+                return false;
+            }
         } else {
             error = "unknown option \"" + args[i] + "\"";
             return false;
