@@ -4,6 +4,7 @@
 // visibility and the host's squeeze.
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/gl/gl_renderer.h"
 #include "engine/log.h"
 #include "game/app/app.h"
 #include "game/host/view_factor.h"
@@ -32,9 +34,35 @@ constexpr const char* kTag = "web";
 /// A stalled tab counts at most this much time in one frame, as on the desktop.
 constexpr float kMaxFrameSeconds = 0.25f;
 
+/// Passes frames on to the GL renderer, or (while `skipping`) walks them without drawing: a
+/// test that steps many frames at once needs only the last one drawn, and software WebGL
+/// takes tens of milliseconds a frame at a phone's size.
+class SteppedRenderer : public Renderer {
+public:
+    explicit SteppedRenderer(std::unique_ptr<GlRenderer> inner) : m_inner(std::move(inner)) {}
+    void beginFrame(Size surface, const Affine& designToSurface) override {
+        m_drawing = !skipping;
+        if (m_drawing) m_inner->beginFrame(surface, designToSurface);
+    }
+    void draw(const DrawItem& item) override {
+        if (m_drawing) m_inner->draw(item);
+    }
+    void endFrame() override {
+        if (m_drawing) m_inner->endFrame();
+    }
+    GlRenderer& gl() { return *m_inner; }
+    bool skipping = false;
+
+private:
+    std::unique_ptr<GlRenderer> m_inner;
+    bool m_drawing = false;
+};
+
 struct Page {
     ConsoleLogSink log;
     RecordingAudio* audio = nullptr;
+    SteppedRenderer* renderer = nullptr;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     game::RowshiftApp* app = nullptr;
     std::uint64_t frames = 0;
     bool started = false;
@@ -58,6 +86,32 @@ void timedStep(float dt) {
     p.lastFrameMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     p.totalFrameMs += p.lastFrameMs;
     ++p.frames;
+}
+
+/// The WebGL 2 context on the page's canvas, with the surface the game asked for.
+bool makeContext(Page& p) {
+    const SurfaceAttributes wanted = View::surfaceAttributes();
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 2;
+    a.minorVersion = 0;
+    // The page behind is never meant to show through.
+    a.alpha = false;
+    a.depth = wanted.depthBits > 0;
+    a.stencil = wanted.stencilBits > 0;
+    a.antialias = wanted.multisamplingCount > 0;
+    a.premultipliedAlpha = true;
+    // The frame stays readable after it is shown (saving the picture, screenshots).
+    a.preserveDrawingBuffer = true;
+    a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+    a.failIfMajorPerformanceCaveat = false;
+    p.context = emscripten_webgl_create_context("#canvas", &a);
+    if (p.context <= 0) {
+        RS_LOGE(kTag, "no WebGL 2 context on the canvas (%d)", static_cast<int>(p.context));
+        return false;
+    }
+    emscripten_webgl_make_context_current(p.context);
+    return true;
 }
 
 }  // namespace
@@ -85,17 +139,31 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
     }
     p.app->configureSurface();
 
+    if (!web::makeContext(p)) return 0;
+    auto images = std::make_unique<web::StbPictures>();
+    auto fonts = std::make_unique<web::StbFonts>();
+    std::unique_ptr<GlRenderer> renderer = GlRenderer::create(*images, *fonts);
+    if (renderer == nullptr) {
+        RS_LOGE(web::kTag, "cannot draw on WebGL 2 (see above)");
+        return 0;
+    }
+    renderer->setTarget(0, 0, 0, std::max(1, width), std::max(1, height));
+    auto stepped = std::make_unique<web::SteppedRenderer>(std::move(renderer));
+    p.renderer = stepped.get();
+
     auto audio = std::make_unique<RecordingAudio>(std::make_unique<web::WebAudio>());
     p.audio = audio.get();
     Backends b;
-    b.images = std::make_unique<web::StbPictures>();
-    b.fonts = std::make_unique<web::StbFonts>();
+    b.renderer = std::move(stepped);
+    b.images = std::move(images);
+    b.fonts = std::move(fonts);
     b.audio = std::move(audio);
     b.settings = std::make_unique<web::LocalStorageSettings>();
     Director& d = Director::get();
     d.reset(std::move(b));
     d.setView(std::make_unique<View>("Rowshift", std::max(1, width), std::max(1, height)));
-    RS_LOGI(web::kTag, "%dx%d pixels", width, height);
+    RS_LOGI(web::kTag, "%dx%d pixels, drawing: %s", width, height,
+            p.renderer->gl().backendName().c_str());
     if (!p.app->launch()) {
         RS_LOGE(web::kTag, "the game did not start");
         return 0;
@@ -111,10 +179,16 @@ EMSCRIPTEN_KEEPALIVE void rowshift_frame(double seconds) {
     rs::web::timedStep(dt);
 }
 
-/// `count` frames of exactly the animation interval (the fixed-step mode of the tests).
+/// `count` frames of exactly the animation interval (the fixed-step mode of the tests); only
+/// the last one is drawn.
 EMSCRIPTEN_KEEPALIVE void rowshift_steps(int count) {
-    if (!page().started) return;
-    for (int i = 0; i < count; ++i) rs::web::timedStep(rs::Director::get().animationInterval());
+    rs::web::Page& p = page();
+    if (!p.started) return;
+    for (int i = 0; i < count; ++i) {
+        p.renderer->skipping = i + 1 < count;
+        rs::web::timedStep(rs::Director::get().animationInterval());
+    }
+    p.renderer->skipping = false;
 }
 
 /// A touch at surface pixels (origin top left). `phase`: 0 began, 1 moved, 2 ended, 3 cancelled.

@@ -4,6 +4,7 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "web/fonts.h"
+#include "web/pictures.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -117,7 +118,11 @@ StbFonts::Font* StbFonts::font(const std::string& fontFile) {
     if (it != m_fonts.end()) return it->second->missing ? nullptr : it->second.get();
     auto f = std::make_unique<Font>();
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(fontFile, bytes) || bytes.empty()) {
+    if (!assetExists(fontFile)) {
+        // Its download failed, which the page's loader has already reported.
+        f->missing = true;
+        RS_LOGD(kTag, "font \"%s\" is not there: its text shows as placeholders", fontFile.c_str());
+    } else if (!readAsset(fontFile, bytes) || bytes.empty()) {
         f->missing = true;
         RS_LOGE(kTag, "cannot read font \"%s\": its text shows as placeholders", fontFile.c_str());
     } else {
@@ -137,7 +142,7 @@ StbFonts::Font* StbFonts::font(const std::string& fontFile) {
     return result;
 }
 
-bool StbFonts::isMissing(const std::string& fontFile) const {
+bool StbFonts::isMissing(std::string_view fontFile) const {
     const auto it = m_fonts.find(fontFile);
     return it != m_fonts.end() && it->second->missing;
 }
@@ -155,22 +160,22 @@ Size StbFonts::textSize(const std::string& fontFile, float pointSize, const std:
     return Size{w * k, static_cast<float>(height) * k};
 }
 
-bool StbFonts::renderText(const std::string& fontFile, int pixelSize, const std::string& text,
-                          RgbaPicture& out) {
+bool StbFonts::rasterise(std::string_view fontFile, int pixelSize, std::string_view text,
+                         RgbaImage& out) {
     if (text.empty()) return false;
-    Font* f = font(fontFile);
+    Font* f = font(std::string(fontFile));
     if (f == nullptr) return false;
     const int px = std::clamp(pixelSize, 1, kMaxPixelSize);
-    std::vector<char32_t> cps = decodeUtf8(text);
+    std::vector<char32_t> cps = decodeUtf8(std::string(text));
     if (cps.size() > kMaxGlyphs) cps.resize(kMaxGlyphs);
     int height = 0;
     int baseline = 0;
     f->line(px, height, baseline);
     const int width = std::max(1, static_cast<int>(std::ceil(f->width(px, cps))));
     const float s = f->scaleFor(px);
-    std::vector<unsigned char> coverage(static_cast<std::size_t>(width) *
-                                        static_cast<std::size_t>(height));
-    std::vector<unsigned char> glyph;
+    std::vector<unsigned char>& coverage = m_coverage;
+    coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    std::vector<unsigned char>& glyph = m_glyph;
     float x = 0;
     for (std::size_t i = 0; i < cps.size(); ++i) {
         const int cp = static_cast<int>(cps[i]);
@@ -216,13 +221,12 @@ bool StbFonts::renderText(const std::string& fontFile, int pixelSize, const std:
     }
     out.width = width;
     out.height = height;
-    out.placeholder = false;
-    out.rgba.resize(coverage.size() * 4);
+    out.pixels.resize(coverage.size() * 4);
     for (std::size_t i = 0; i < coverage.size(); ++i) {
-        out.rgba[i * 4 + 0] = 255;
-        out.rgba[i * 4 + 1] = 255;
-        out.rgba[i * 4 + 2] = 255;
-        out.rgba[i * 4 + 3] = coverage[i];
+        out.pixels[i * 4 + 0] = 255;
+        out.pixels[i * 4 + 1] = 255;
+        out.pixels[i * 4 + 2] = 255;
+        out.pixels[i * 4 + 3] = coverage[i];
     }
     return true;
 }

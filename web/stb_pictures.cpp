@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "engine/assets.h"
@@ -18,6 +20,11 @@
 #pragma GCC diagnostic pop
 
 namespace rs::web {
+
+bool assetExists(const std::string& name) {
+    struct stat st;
+    return ::stat(assetPath(name).c_str(), &st) == 0;
+}
 
 namespace {
 constexpr const char* kTag = "pictures";
@@ -74,10 +81,10 @@ const RgbaPicture& StbPictures::picture(const std::string& file) {
     if (it != m_pictures.end()) return it->second.placeholder ? m_placeholder : it->second;
     RgbaPicture& slot = m_pictures[file];
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes)) {
+    if (!assetExists(file)) {
         RS_LOGD(kTag, "picture \"%s\" is not there: a placeholder is shown", file.c_str());
         slot.placeholder = true;
-    } else if (!decode(bytes, slot)) {
+    } else if (!readAsset(file, bytes) || !decode(bytes, slot)) {
         RS_LOGE(kTag, "cannot decode picture \"%s\": a placeholder is shown", file.c_str());
         slot.placeholder = true;
     }
@@ -95,6 +102,15 @@ bool StbPictures::addImageData(const std::string& key, const std::vector<std::ui
     if (!decode(bytes, decoded)) return false;
     m_pictures.insert_or_assign(key, std::move(decoded));
     return true;
+}
+
+std::uint64_t StbPictures::serial(std::string_view key) {
+    return picture(std::string(key)).serial;
+}
+
+RgbaView StbPictures::pixels(std::string_view key) {
+    const RgbaPicture& p = picture(std::string(key));
+    return RgbaView{p.rgba.data(), p.width, p.height, p.width * 4};
 }
 
 }  // namespace rs::web

@@ -59,3 +59,13 @@ rs_node_test(web_backend_tests LIBS rs_game rs_web
     SOURCES ${RS_TESTS}/web/unit/backends_test.cpp
     LINK "--pre-js=${RS_TESTS}/web/unit/local_storage.js")
 target_include_directories(web_backend_tests SYSTEM PRIVATE /usr/include/stb)
+
+# Not a test: the WebAssembly half of the frame-time figure (docs/performance.md).
+add_executable(frame_time ${CMAKE_CURRENT_SOURCE_DIR}/frame_time.cpp)
+target_link_libraries(frame_time PRIVATE rs_game rs_web rs_engine)
+target_include_directories(frame_time PRIVATE ${RS_ROOT})
+target_compile_definitions(frame_time PRIVATE ROWSHIFT_ASSET_DIR="${RS_ASSET_DIR}")
+target_compile_options(frame_time PRIVATE ${rs_warnings})
+target_link_options(frame_time PRIVATE ${rs_node_link})
+set_target_properties(frame_time PROPERTIES SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")

@@ -26,6 +26,8 @@ export async function launch() {
     "--no-first-run",
     "--no-default-browser-check",
     "--autoplay-policy=no-user-gesture-required",
+    "--disable-gpu-vsync",
+    "--disable-frame-rate-limit",
     `--user-data-dir=${profile}`,
   ];
   // Chromium's sandbox cannot start as root.
@@ -137,6 +139,7 @@ export async function play(page, actions) {
   const active = new Map(); // id -> {x, y}
   const points = () => [...active.entries()].map(([id, p]) => ({ id, x: p.x, y: p.y }));
   const states = [];
+  const shots = {};
   let pendingFrames = 0;
   const flush = async () => {
     if (pendingFrames > 0) await frames(page, pendingFrames);
@@ -149,7 +152,9 @@ export async function play(page, actions) {
       continue;
     }
     await flush();
-    if (kind === "state") {
+    if (kind === "screenshot") {
+      shots[a[1]] = await page.screenshot({ type: "png" });
+    } else if (kind === "state") {
       states.push(await state(page));
     } else if (kind === "key") {
       await page.keyboard.press(a[1] === 6 ? "Escape" : String(a[1]));
@@ -163,8 +168,11 @@ export async function play(page, actions) {
         active.set(id, at);
         await touch(page, "touchMove", points());
       } else if (kind === "up") {
-        active.set(id, at);
-        await touch(page, "touchMove", points());
+        const now = active.get(id);
+        if (!now || now.x !== at.x || now.y !== at.y) {
+          active.set(id, at);
+          await touch(page, "touchMove", points());
+        }
         active.delete(id);
         await touch(page, "touchEnd", points());
       } else if (kind === "cancel") {
@@ -174,5 +182,45 @@ export async function play(page, actions) {
     }
   }
   await flush();
+  states.shots = shots;
   return states;
+}
+
+/// How far two pictures of the same size are apart, computed in a blank page: the mean
+/// difference of a channel (0 to 255), and the share of pixels where some channel differs by
+/// more than 64.
+export async function compareImages(browser, pngA, pngB) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b) => {
+      const load = async (base64) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${base64}`;
+        await img.decode();
+        const c = new OffscreenCanvas(img.width, img.height);
+        const g = c.getContext("2d");
+        g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, img.width, img.height);
+      };
+      const [x, y] = await Promise.all([load(a), load(b)]);
+      if (x.width !== y.width || x.height !== y.height) {
+        return { sizes: [[x.width, x.height], [y.width, y.height]], mean: 255, over: 1 };
+      }
+      let sum = 0;
+      let over = 0;
+      const n = x.width * x.height;
+      for (let i = 0; i < n * 4; i += 4) {
+        let worst = 0;
+        for (let k = 0; k < 3; ++k) {
+          const d = Math.abs(x.data[i + k] - y.data[i + k]);
+          sum += d;
+          if (d > worst) worst = d;
+        }
+        if (worst > 64) ++over;
+      }
+      return { sizes: [[x.width, x.height]], mean: sum / (n * 3), over: over / n };
+    }, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
+  } finally {
+    await page.close();
+  }
 }

@@ -1,7 +1,7 @@
 // The desktop program as the reference: its solver's solution of a deal, and its headless
 // runs of the same touches (state lines and screenshots), for the browser tests to compare with.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { root } from "./browser.mjs";
@@ -35,29 +35,36 @@ export function moveGesture(m) {
   return { at: [m.side === "L" ? COLUMN_X[0] : COLUMN_X[6], ROW_Y[3]], by: [0, m.dir === "down" ? -TRAVEL : TRAVEL] };
 }
 
-/// Runs a desktop script headless at `size` in a fresh data folder; returns the parsed `state`
-/// lines. Screenshots named in the script are written where it says.
-export function runDesktop(lines, size = "1080x1920") {
+/// Runs actions (as browser.mjs's play() takes them) through the desktop program, headless at
+/// `size`, in a fresh data folder. Returns the parsed `state` lines, with the screenshots the
+/// actions asked for in `.shots` (PNG bytes by name).
+export function runDesktop(actions, size = "1080x1920") {
   const data = mkdtempSync(path.join(tmpdir(), "rowshift-desktop-"));
   try {
     const out = execFileSync(desktopBinary, ["--headless", "--size", size, "--data-dir", data, "--script", "-"], {
-      input: lines.join("\n") + "\nquit\n",
+      input: scriptOf(actions, data).join("\n") + "\nquit\n",
       encoding: "utf8",
       env: { ...process.env, SDL_VIDEODRIVER: "dummy", SDL_AUDIODRIVER: "dummy" },
       maxBuffer: 64 << 20,
     });
-    return out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+    const states = out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+    states.shots = {};
+    for (const a of actions) {
+      if (a[0] === "screenshot") states.shots[a[1]] = readFileSync(path.join(data, `${a[1]}.png`));
+    }
+    return states;
   } finally {
     rmSync(data, { recursive: true, force: true });
   }
 }
 
 /// The same actions as browser.mjs's play(), as desktop script lines.
-export function scriptOf(actions) {
+export function scriptOf(actions, shotFolder = "") {
   return actions.map((a) => {
     if (a[0] === "state") return "state";
     if (a[0] === "frames") return `frames ${a[1]}`;
     if (a[0] === "key") return `key ${a[1]}`;
+    if (a[0] === "screenshot") return `screenshot ${shotFolder}/${a[1]}.png`;
     return `${a[0]} ${a[1]} ${a[2]} ${a[3] ?? 0}`;
   });
 }
@@ -72,12 +79,12 @@ export function surfacePoint(width, height, designX, designY, dx = 0, dy = 0) {
 }
 
 /// The actions from a fresh start to a solved deal: the menu for two seconds, play, the first
-/// tap, then every move as a swipe. `shots` gets the index in the list where each screenshot
-/// belongs (menu, playing after `shotAfter` moves, result).
+/// tap, then every move as a swipe, with screenshots of the menu, the game after `shotAfter`
+/// moves and the result panel.
 export function solveActions(moves, { width = 1080, height = 1920, shotAfter = 20 } = {}) {
   const p = (x, y, dx, dy) => surfacePoint(width, height, x, y, dx, dy);
   const a = [["frames", 120]];
-  const shots = { menu: a.length };
+  a.push(["screenshot", "menu"]);
   a.push(["down", ...p(384, 400), 0], ["frames", 1], ["up", ...p(384, 400), 0], ["frames", 60]);
   a.push(["down", ...p(384, 512), 0], ["frames", 1], ["up", ...p(384, 512), 0], ["frames", 10]);
   a.push(["state"]);
@@ -86,10 +93,8 @@ export function solveActions(moves, { width = 1080, height = 1920, shotAfter = 2
     const from = p(...g.at);
     const to = p(...g.at, ...g.by);
     a.push(["down", ...from, 0], ["frames", 1], ["move", ...to, 0], ["frames", 2], ["up", ...to, 0], ["frames", 15]);
-    if (i + 1 === shotAfter) shots.playing = a.length;
+    if (i + 1 === shotAfter) a.push(["screenshot", "playing"]);
   });
-  a.push(["frames", 150]);
-  shots.result = a.length;
-  a.push(["state"]);
-  return { actions: a, shots };
+  a.push(["frames", 150], ["screenshot", "result"], ["state"]);
+  return a;
 }

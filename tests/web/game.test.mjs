@@ -4,8 +4,8 @@
 // are replayed there and the two games must end in the same state.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { frames, launch, openGame, play, state, until } from "./browser.mjs";
-import { haveDesktop, runDesktop, scriptOf, solution, solveActions, surfacePoint } from "./desktop.mjs";
+import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
+import { haveDesktop, runDesktop, solution, solveActions, surfacePoint } from "./desktop.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -13,6 +13,9 @@ after(async () => { await env?.close(); });
 
 const W = 1080;
 const H = 1920;
+/// Screenshot tolerance against the desktop's frames (see the solve test).
+const SHOT_MEAN = 4;
+const SHOT_OVER = 0.02;
 const at = (x, y, dx = 0, dy = 0) => surfacePoint(W, H, x, y, dx, dy);
 /// What must agree between the browser's and the desktop's game after the same touches.
 const board = (s) => s.puzzle && {
@@ -48,8 +51,9 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
       const page = await openGame(env, { context });
       const moves = solution(1);
       assert.ok(moves.length > 10, "the solver gave a solution");
-      const { actions } = solveActions(moves, { width: W, height: H });
-      const [start, end] = await play(page, actions);
+      const actions = solveActions(moves, { width: W, height: H });
+      const browserRun = await play(page, actions);
+      const [start, end] = browserRun;
 
       assert.equal(start.scene, "puzzle");
       assert.ok(start.puzzle.Game_Started);
@@ -67,10 +71,18 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
       assert.ok(played.includes("Pimple Burst.mp3") && played.includes("level Complete.mp3"), played.join());
       assert.ok(page.lines.some((l) => l.text.includes("showInterstitial: no full-screen ad")));
 
-      if (haveDesktop) {
-        const [dStart, dEnd] = runDesktop(scriptOf(actions));
-        assert.deepEqual(board(start), board(dStart));
-        assert.deepEqual(board(end), board(dEnd));
+      // The desktop program, given the same touches, ends in the same game and draws the same
+      // frames: its software renderer and the browser's WebGL differ in filtering and rounding
+      // at picture edges (and the snow's flakes blend a little differently), not in what is
+      // where. A missing picture, a wrong blend or tint, or a picture out of place fails it.
+      const desktop = runDesktop(actions);
+      assert.deepEqual(board(start), board(desktop[0]));
+      assert.deepEqual(board(end), board(desktop[1]));
+      for (const name of ["menu", "playing", "result"]) {
+        const d = await compareImages(env.browser, browserRun.shots[name], desktop.shots[name]);
+        console.log(`# screenshot ${name}: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
+        assert.deepEqual(d.sizes, [[W, H]]);
+        assert.ok(d.mean < SHOT_MEAN && d.over < SHOT_OVER, `${name}: ${JSON.stringify(d)}`);
       }
 
       // A reload is a new process: the stored values are read back, and the first deal of a
@@ -140,7 +152,7 @@ describe("touch and mouse", () => {
     assert.equal(states[3].puzzle.Move_Count, 1);
     assert.equal(states[4].puzzle.Touched_Slot, 0);
     if (haveDesktop) {
-      const desktop = runDesktop(scriptOf(actions));
+      const desktop = runDesktop(actions);
       assert.deepEqual(states.map(board), desktop.map(board));
     }
     await page.close();
@@ -178,7 +190,7 @@ describe("keys, sound and the page's visibility", () => {
     assert.equal(back.MUSIC, 1);
     assert.equal(back.music, "playing");
     if (haveDesktop) {
-      const desktop = runDesktop(scriptOf(actions));
+      const desktop = runDesktop(actions);
       assert.deepEqual([on, off, back].map((s) => [s.MUSIC, s.music, s.menu.sound_picture]),
         desktop.map((s) => [s.MUSIC, s.music, s.menu.sound_picture]));
     }

@@ -212,24 +212,30 @@ TEST(StbFonts, MeasuresAndDrawsTheGameFont) {
     // A fractional size scales the whole-pixel measure.
     EXPECT_NEAR(fonts.textSize(font, 20.4f, "888").width, three.width * 0.5f * 20.4f / 20.0f, 2.0f);
 
-    rs::web::RgbaPicture text;
-    ASSERT_TRUE(fonts.renderText(font, 40, "BEST", text));
+    rs::RgbaImage text;
+    ASSERT_TRUE(fonts.rasterise(font, 40, "BEST", text));
     const rs::Size best = fonts.textSize(font, 40, "BEST");
     EXPECT_EQ(text.width, static_cast<int>(best.width));
     EXPECT_EQ(text.height, static_cast<int>(best.height));
     int inked = 0;
-    for (std::size_t i = 0; i < text.rgba.size(); i += 4) {
-        EXPECT_EQ(text.rgba[i], 255);
-        if (text.rgba[i + 3] > 128) ++inked;
+    for (std::size_t i = 0; i < text.pixels.size(); i += 4) {
+        EXPECT_EQ(text.pixels[i], 255);
+        if (text.pixels[i + 3] > 128) ++inked;
     }
     EXPECT_GT(inked, text.width * text.height / 20);
-    EXPECT_FALSE(fonts.renderText(font, 40, "", text));
+    EXPECT_FALSE(fonts.rasterise(font, 40, "", text));
     EXPECT_TRUE(log.lines().empty());
 
-    EXPECT_FALSE(fonts.renderText("Missing.otf", 40, "x", text));
+    EXPECT_FALSE(fonts.rasterise("Missing.otf", 40, "x", text));
     fonts.textSize("Missing.otf", 40, "x");
-    EXPECT_TRUE(fonts.isMissing("Missing.otf"));
-    EXPECT_EQ(log.count("Missing.otf"), 1);
+    EXPECT_TRUE(fonts.fontMissing("Missing.otf"));
+    EXPECT_EQ(log.count("Missing.otf"), 1);  // not there: the page has said so already
+    EXPECT_EQ(log.lines().back().level, rs::LogLevel::Debug);
+    // There but not a font: one error.
+    EXPECT_FALSE(fonts.rasterise("snow_fall.plist", 40, "x", text));
+    fonts.textSize("snow_fall.plist", 40, "x");
+    EXPECT_EQ(log.count("snow_fall.plist"), 1);
+    EXPECT_EQ(log.lines().back().level, rs::LogLevel::Error);
 }
 
 TEST(Utf8, DecodesAndReplacesBrokenSequences) {
