@@ -20,16 +20,18 @@ void Play_Screen::Game_Over(float /*dt*/) {
     AdCall_Jni::showFullScreenAd();
     Game_State = 1000;
 
+    // One flush for both values, which the store saves as a whole: with a flush after each,
+    // a crash between the two left LOOP_HS 1 beside the most moves of the unsolved games as
+    // the fewest moves of a solved one.
     rs::Settings& store = rs::Director::get().settings();
     LOOP_HS = 1;
     store.setInt(rs::game::kLoopHsKey, LOOP_HS);
-    store.flush();
     if (Move_Count < LEVEL_HSCORE) {
         LEVEL_HSCORE = Move_Count;
         Best_Label->setText(rs::formatString("%d", LEVEL_HSCORE));
         store.setInt(rs::game::kLevelHscoreKey, LEVEL_HSCORE);
-        store.flush();
     }
+    store.flush();
 
     playEffect("level Complete.mp3");
 

@@ -81,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The move raised the best to 1 (one flush), the solve records LOOP_HS (another).
         BestCase{"FirstSolveOnFirstLaunch", 0, 0, 1, 1, 2},
-        // Abandoned games left a best of 40: the solve lowers it to its own count.
-        BestCase{"FirstSolveBelowTheAbandonedBest", 0, 40, 5, 5, 2},
+        // Abandoned games left a best of 40: the solve lowers it to its own count, in the same
+        // flush that records LOOP_HS.
+        BestCase{"FirstSolveBelowTheAbandonedBest", 0, 40, 5, 5, 1},
         BestCase{"FirstSolveThatRaisedTheBest", 0, 3, 12, 12, 2},
         BestCase{"LaterSolveWithMoreMoves", 1, 10, 14, 10, 1},
-        BestCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 2},
+        BestCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 1},
         BestCase{"LaterSolveWithEqualMoves", 1, 10, 10, 10, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
