@@ -95,9 +95,12 @@ public:
             m_stdin = true;
             return true;
         }
-        std::ifstream in(name, std::ios::binary);
-        if (!in) {
-            error = "cannot read script \"" + name + "\"";
+        const std::string problem = scriptFileProblem(name);
+        std::ifstream in;
+        if (problem.empty()) in.open(name, std::ios::binary);
+        if (!in.is_open()) {
+            error = "cannot read script \"" + name + "\"" +
+                    (problem.empty() ? "" : " (" + problem + ")");
             return false;
         }
         std::string text;

@@ -1,9 +1,13 @@
 #include "desktop/script.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace rs::desktop {
 
@@ -239,6 +243,15 @@ std::string describe(const ScriptCommand& c) {
         default:
             return nameOf(c.kind);
     }
+}
+
+std::string scriptFileProblem(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    // A folder reads as an empty script on some systems: it would run nothing and look fine.
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return "not a file or a FIFO";
+    return {};
 }
 
 }  // namespace rs::desktop
