@@ -52,7 +52,7 @@ rs_node_test(menu_tests LIBS rs_game rs_web SOURCES
     ${RS_TESTS}/menu/menu_screen_tests.cpp ${RS_TESTS}/menu/intro_tests.cpp)
 rs_node_test(host_tests LIBS rs_game rs_web SOURCES
     ${RS_TESTS}/host/squeeze_tests.cpp ${RS_TESTS}/host/bridge_tests.cpp)
-rs_node_test(solver_tests LIBS rs_game rs_web SOURCES
+rs_node_test(solver_tests LIBS rs_solver rs_game rs_web SOURCES
     ${RS_TESTS}/solver/screen_driver.cpp ${RS_TESTS}/solver/position_tests.cpp
     ${RS_TESTS}/solver/solver_tests.cpp ${RS_TESTS}/solver/screen_replay_tests.cpp)
 rs_node_test(web_backend_tests LIBS rs_game rs_web
