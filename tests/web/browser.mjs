@@ -25,6 +25,7 @@ export async function launch() {
     "--disable-sync",
     "--no-first-run",
     "--no-default-browser-check",
+    "--disable-dev-shm-usage",
     "--autoplay-policy=no-user-gesture-required",
     "--disable-gpu-vsync",
     "--disable-frame-rate-limit",

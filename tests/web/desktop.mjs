@@ -78,16 +78,24 @@ export function surfacePoint(width, height, designX, designY, dx = 0, dy = 0) {
   return [Math.round(sx * factor * 100) / 100, Math.round((height - sy * factor) * 100) / 100];
 }
 
+/// From a fresh start to the first tap of a puzzle: the menu for two seconds, play, then the
+/// tap that takes the overlay away and starts the clock.
+export function toPuzzleActions(width = 1080, height = 1920) {
+  const p = (x, y) => surfacePoint(width, height, x, y);
+  return [
+    ["frames", 120],
+    ["down", ...p(384, 400), 0], ["frames", 1], ["up", ...p(384, 400), 0], ["frames", 60],
+    ["down", ...p(384, 512), 0], ["frames", 1], ["up", ...p(384, 512), 0], ["frames", 10],
+  ];
+}
+
 /// The actions from a fresh start to a solved deal: the menu for two seconds, play, the first
 /// tap, then every move as a swipe, with screenshots of the menu, the game after `shotAfter`
 /// moves and the result panel.
 export function solveActions(moves, { width = 1080, height = 1920, shotAfter = 20 } = {}) {
   const p = (x, y, dx, dy) => surfacePoint(width, height, x, y, dx, dy);
-  const a = [["frames", 120]];
-  a.push(["screenshot", "menu"]);
-  a.push(["down", ...p(384, 400), 0], ["frames", 1], ["up", ...p(384, 400), 0], ["frames", 60]);
-  a.push(["down", ...p(384, 512), 0], ["frames", 1], ["up", ...p(384, 512), 0], ["frames", 10]);
-  a.push(["state"]);
+  const [menu, ...rest] = toPuzzleActions(width, height);
+  const a = [menu, ["screenshot", "menu"], ...rest, ["state"]];
   moves.forEach((m, i) => {
     const g = moveGesture(m);
     const from = p(...g.at);

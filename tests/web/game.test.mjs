@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
-import { haveDesktop, runDesktop, solution, solveActions, surfacePoint } from "./desktop.mjs";
+import { haveDesktop, runDesktop, solution, solveActions, surfacePoint, toPuzzleActions } from "./desktop.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -30,12 +30,7 @@ const board = (s) => s.puzzle && {
   result_panel: s.puzzle.result_panel,
 };
 
-// From a fresh start to the first tap of a puzzle.
-const toPuzzle = [
-  ["frames", 120],
-  ["down", ...at(384, 400), 0], ["frames", 1], ["up", ...at(384, 400), 0], ["frames", 60],
-  ["down", ...at(384, 512), 0], ["frames", 1], ["up", ...at(384, 512), 0], ["frames", 10],
-];
+const toPuzzle = toPuzzleActions(W, H);
 
 async function storage(page) {
   return page.evaluate(() => ({
@@ -194,6 +189,38 @@ describe("keys, sound and the page's visibility", () => {
       assert.deepEqual([on, off, back].map((s) => [s.MUSIC, s.music, s.menu.sound_picture]),
         desktop.map((s) => [s.MUSIC, s.music, s.menu.sound_picture]));
     }
+    await page.close();
+  });
+
+  test("the host's squeeze frees a strip at the bottom, and the next scene keeps it", async () => {
+    const page = await openGame(env);
+    await frames(page, 120);
+    // 192 of the surface's 1920 pixels: a factor of 0.9, run as a 0.5 s scale.
+    await page.evaluate(() => window.rowshift.scaleView(192));
+    await frames(page, 40);
+    const squeezed = await state(page);
+    assert.ok(Math.abs(squeezed.View_Factor - 0.9) < 1e-6, String(squeezed.View_Factor));
+    const [next] = await play(page, [["down", ...at(384, 400 * 0.9 + 1024 * 0.1), 0], ["frames", 1],
+      ["up", ...at(384, 400 * 0.9 + 1024 * 0.1), 0], ["frames", 60], ["state"]]);
+    assert.equal(next.scene, "puzzle");
+    assert.ok(Math.abs(next.View_Factor - 0.9) < 1e-6);
+    // The strip is the clear colour, the picture above it is not.
+    const rows = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const copy = new OffscreenCanvas(c.width, c.height);
+      const g = copy.getContext("2d");
+      g.drawImage(c, 0, 0);
+      const spread = (y) => {
+        const d = g.getImageData(0, y, c.width, 1).data;
+        let lo = 255;
+        let hi = 0;
+        for (let i = 0; i < d.length; i += 4) { lo = Math.min(lo, d[i] + d[i + 1] + d[i + 2]); hi = Math.max(hi, d[i] + d[i + 1] + d[i + 2]); }
+        return hi - lo;
+      };
+      return { strip: spread(c.height - 96), picture: spread(c.height - 400) };
+    });
+    assert.equal(rows.strip, 0, "one colour across the free strip");
+    assert.ok(rows.picture > 0);
     await page.close();
   });
 

@@ -3,19 +3,14 @@
 // do over the game (no scrolling, zooming, selecting, long-press menu).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { frames, launch, openGame, phone, play, state } from "./browser.mjs";
-import { surfacePoint } from "./desktop.mjs";
+import { frames, launch, openGame, play, state } from "./browser.mjs";
+import { surfacePoint, toPuzzleActions } from "./desktop.mjs";
 
 let env;
 before(async () => { env = await launch(); });
 after(async () => { await env?.close(); });
 
-const at = (x, y) => surfacePoint(1080, 1920, x, y);
-const toPuzzle = [
-  ["frames", 120],
-  ["down", ...at(384, 400), 0], ["frames", 1], ["up", ...at(384, 400), 0], ["frames", 60],
-  ["down", ...at(384, 512), 0], ["frames", 1], ["up", ...at(384, 512), 0], ["frames", 10],
-];
+const toPuzzle = toPuzzleActions(1080, 1920);
 const mentioning = (page, text) => page.lines.filter((l) => l.text.includes(text));
 
 describe("failures: one line, and the game goes on", () => {
