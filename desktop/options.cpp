@@ -55,6 +55,7 @@ struct Given {
     std::string frames;
     std::string script;
     std::string screenshot;
+    std::string renderer;
     std::string solve;
     bool headless = false;
     bool demo = false;
@@ -84,12 +85,15 @@ void describe(CLI::App& app, Given& g) {
           "folder of the settings file (default: the per-user data folder)");
     value("--log-level", g.logLevel, "LEVEL", "debug, info, warn or error (default info)");
     app.add_flag("--headless", g.headless,
-                 "no window and no audio device: software drawing, sounds only recorded,\n"
+                 "no window and no audio device: off-screen drawing, sounds only recorded,\n"
                  "exactly 1/60 s per frame; needs --frames or --script");
     value("--frames", g.frames, "N", "run N frames, then quit");
     value("--script", g.script, "FILE",
           "run the commands in FILE (\"-\" = standard input), then quit");
     value("--screenshot", g.screenshot, "FILE.png", "write the last frame to FILE.png at the end");
+    value("--renderer", g.renderer, "R",
+          "sdl (default: SDL2's renderer, in software when headless) or gl (OpenGL\n"
+          "ES 3: SDL's context in the window, EGL's surfaceless platform headless)");
     value("--solve", g.solve, "[N]",
           "print a solution of the Nth deal of a fresh process (default 1), one\n"
           "move a line (\"slide ROW POS DIR\" or \"shift SIDE DIR\"), then a line\n"
@@ -160,6 +164,16 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
         return false;
     }
     out.screenshot = g.screenshot;
+    if (given("--renderer")) {
+        if (g.renderer == "sdl") {
+            out.renderer = Options::Renderer::Sdl;
+        } else if (g.renderer == "gl") {
+            out.renderer = Options::Renderer::Gl;
+        } else {
+            error = "--renderer needs sdl or gl, not \"" + g.renderer + "\"";
+            return false;
+        }
+    }
     return true;
 }
 
