@@ -90,6 +90,11 @@ const SdlImageCache::Picture& SdlImageCache::picture(const std::string& file) {
     return m_pictures.emplace(file, p).first->second;
 }
 
+const SdlImageCache::Picture* SdlImageCache::find(std::string_view key) const {
+    const auto it = m_pictures.find(key);
+    return it != m_pictures.end() ? &it->second : nullptr;
+}
+
 Size SdlImageCache::imageSize(const std::string& file) {
     const Picture& p = picture(file);
     if (p.surface == nullptr) return kPlaceholderImageSize;

@@ -596,7 +596,7 @@ constexpr int kStallSlides = 60;
 constexpr int kRetryPercent = 160;
 // A time budget starts with a beam this narrow; the next one takes this share of the time left.
 constexpr int kFirstTimedWidth = 64;
-constexpr double kTimedShare = 0.85;
+constexpr double kTimedShare = 0.6;
 constexpr int kWidestBeam = 1 << 20;
 
 // --- exact search --------------------------------------------------------------------------------
@@ -750,10 +750,11 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position,
 }
 
 // The time budget: a narrow beam first, which finishes in milliseconds and always runs to the
-// end, so there is a solution whatever the budget; then the widest beam the time left fits by
-// the pace of the last one (one wide beam finds shorter solutions than several narrower ones in
-// the same time), and narrower ones with other ties in what is left after it. A beam the clock
-// overtakes gives up, and the shortest solution so far is kept.
+// end, so there is a solution whatever the budget; then beams up to four times wider each, as
+// wide as a share of the time left allows at the pace of the last one (a wider beam costs a
+// little more per state, so the pace is only trusted that far), and narrower ones with other
+// ties in what is left. One wide beam finds shorter solutions than several narrower ones in the
+// same time. A beam the clock overtakes gives up, and the shortest solution so far is kept.
 std::optional<std::vector<Step>> searchByTime(const Position& position, const SolveOptions& options,
                                               int bound) {
     const Clock::time_point start = Clock::now();
@@ -773,10 +774,9 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const So
         if (now >= deadline) break;
         const double took = std::chrono::duration<double>(now - began).count();
         const double left = std::chrono::duration<double>(deadline - now).count();
-        // A little under the pace, since a wider beam's layers cost a little more each.
         const double fits = static_cast<double>(width) * kTimedShare * left / std::max(took, 1e-4);
         if (fits < kFirstTimedWidth) break;
-        width = static_cast<int>(std::min(fits, static_cast<double>(kWidestBeam)));
+        width = static_cast<int>(std::min({fits, 4.0 * width, static_cast<double>(kWidestBeam)}));
     }
     return best;
 }

@@ -110,7 +110,7 @@ TEST(SolveCommandTest, BudgetedSolutionsReplayToASolve) {
 TEST(SolveCommandTest, RefusesABadDealOrCompany) {
     for (const char* args :
          {"--solve 0", "--solve x", "--solve 1000001", "--solve 2 3", "--headless --solve",
-          "--solve --frames 3", "--budget 64 --solve", "--solve --budget", "--solve 1 --budget 0",
+          "--solve --frames 3", "--budget 64", "--solve --budget", "--solve 1 --budget 0",
           "--solve 1 --budget x", "--solve 1 --budget 64 --budget 32", "--solve 1 --budget 0s",
           "--solve 1 --budget -2s", "--solve 1 --budget s", "--solve 1 --budget 5000s",
           "--solve 1 --budget 2000000", "--solve 1 --budget=1.5"}) {
