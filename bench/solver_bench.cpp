@@ -388,14 +388,7 @@ int gap(int argc, char** argv) {
     for (const int k : {4, 8, 12, 16}) {
         Gap g;
         for (int n = 0; n < scrambles / 4; ++n) {
-            Position p = *Position::fromText(solvedRows);
-            for (int slides = 0; slides < k;) {
-                const std::vector<Move> moves = legalMoves(p);
-                const Move m =
-                    moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
-                apply(p, m);
-                slides += m.kind == Move::Kind::Slide ? 1 : 0;
-            }
+            const Position p = scramble(*Position::fromText(solvedRows), random, k);
             g.add(p, solve(p, options).slides, states);
         }
         const std::string name = std::to_string(k) + " random slides from solved";

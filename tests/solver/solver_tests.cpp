@@ -140,15 +140,7 @@ TEST(SolverTest, LowerBoundHoldsAndShortScramblesAreSolvedBest) {
         fromRows({".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."});
     int checked = 0;
     for (int round = 0; round < 12; ++round) {
-        Position p = solved;
-        int slides = 0;
-        while (slides < 3) {
-            const std::vector<Move> moves = legalMoves(p);
-            const Move m =
-                moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
-            apply(p, m);
-            slides += m.kind == Move::Kind::Slide ? 1 : 0;
-        }
+        const Position p = scramble(solved, random, 3);
         const int fewest = fewestSlides(p, 3);
         ASSERT_GE(fewest, 0) << p.text();
         if (fewest == 0) continue;
@@ -173,16 +165,7 @@ TEST(ExactSolverTest, MatchesBreadthFirstSearchAndTheBoundStaysBelow) {
     const Position solved =
         fromRows({".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."});
     for (int round = 0; round < 10; ++round) {
-        Position p = solved;
-        const int target = 3 + round % 2;
-        for (int slides = 0; slides < target;) {
-            const std::vector<Move> moves = legalMoves(p);
-            const Move m =
-                moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
-            apply(p, m);
-            slides += m.kind == Move::Kind::Slide ? 1 : 0;
-        }
-        cases.push_back(p);
+        cases.push_back(scramble(solved, random, 3 + round % 2));
     }
     cases.push_back(fromRows(
         {"R......", "..RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPP..", "......P"}, 1, 3));
