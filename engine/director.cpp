@@ -148,6 +148,7 @@ void Director::reset(Backends backends) {
     m_view.reset();
     setShapeClass({});
     m_squeeze = nullptr;
+    m_squeezeActionTag.reset();
     m_interval = 1.0f / 60.0f;
     m_animating = true;
     m_justStarted = false;
