@@ -146,6 +146,7 @@ void Director::reset(Backends backends) {
     fillMissing(backends);
     m_backends = std::move(backends);
     m_view.reset();
+    setShapeClass({});
     m_squeeze = nullptr;
     m_squeezeActionTag.reset();
     m_interval = 1.0f / 60.0f;
@@ -173,6 +174,9 @@ void Director::shutdown() {
 
 void Director::setView(std::unique_ptr<View> view) {
     m_view = std::move(view);
+    // Pictures are read for the surface's shape from here on; a later resize keeps the class,
+    // since the pictures already loaded keep their sizes.
+    setShapeClass(m_view ? shapeClassFor(m_view->visibleSize()) : std::string_view{});
 }
 
 Size Director::visibleSize() const {

@@ -317,6 +317,18 @@ std::vector<Move> legalMoves(const Position& position) {
     return moves;
 }
 
+Position scramble(Position p, std::mt19937& random, int slides) {
+    for (int done = 0; done < slides;) {
+        const std::vector<Move> moves = legalMoves(p);
+        if (moves.empty()) break;
+        const Move m =
+            moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
+        apply(p, m);
+        done += m.kind == Move::Kind::Slide ? 1 : 0;
+    }
+    return p;
+}
+
 Position randomReachable(std::mt19937& random, int steps) {
     std::array<int, 25> order{};
     std::iota(order.begin(), order.end(), 1);
