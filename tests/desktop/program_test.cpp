@@ -3,14 +3,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "json_read.h"
 #include "test_util.h"
@@ -281,6 +284,44 @@ TEST(Program, MalformedScriptLineStopsWithCode2AndItsNumber) {
     EXPECT_NE(r.err.find("fly"), std::string::npos) << r.err;
     ASSERT_EQ(r.states.size(), 1u);
     EXPECT_EQ(r.states[0]["frame"].number, 2);
+}
+
+// A script that is not a readable file or a FIFO says so and exits 1, instead of running
+// nothing and exiting 0.
+TEST(Program, AScriptThatIsNotAFileOrAFifoIsRefusedWithCode1) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("a-folder"));
+    const char* const kNotScripts[][2] = {
+        {"a-folder", "a folder"},
+        {"missing.txt", "No such file"},
+        {"/dev/null", "not a file or a FIFO"},
+    };
+    for (const auto& [path, why] : kNotScripts) {
+        SCOPED_TRACE(path);
+        const std::string given = path[0] == '/' ? std::string(path) : dir.file(path);
+        const Outcome r =
+            rowshift(dir, {"--headless", "--data-dir", dir.file("data"), "--script", given});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("cannot read script \"" + given + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    // A FIFO is a script: what is written into it runs.
+    const std::string fifo = dir.file("script.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string script = "frames 3\nstate\n";
+        EXPECT_EQ(::write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        ::close(fd);
+    });
+    const Outcome r =
+        rowshift(dir, {"--headless", "--data-dir", dir.file("data"), "--script", fifo});
+    writer.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["frame"].number, 3);
 }
 
 TEST(Program, BestValueIsStoredAndReadBackNextRun) {
