@@ -36,25 +36,28 @@ function(rs_node_test name)
                      ${filter})
 endfunction()
 
+# Each suite is its folder's sources, found by name so that a test added or renamed there is
+# built here too. Left out: the settings file's writer thread (no threads on the web), particles
+# drawn through SDL, the solver's command line (it runs the desktop program).
+function(rs_suite_sources out dir)
+    file(GLOB sources CONFIGURE_DEPENDS ${RS_TESTS}/${dir}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/(file_settings|particles|cli)_test\\.cpp$")
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+foreach(dir engine game menu host solver)
+    rs_suite_sources(rs_${dir}_sources ${dir})
+endforeach()
+
 # The file system under node makes a FIFO an ordinary file, so that one case cannot hold there.
-rs_node_test(engine_tests FILTER "-AssetDirTest.AssetsAreReadByNameUnderTheRoot" SOURCES
-    ${RS_TESTS}/engine/actions_test.cpp ${RS_TESTS}/engine/director_test.cpp
-    ${RS_TESTS}/engine/events_test.cpp ${RS_TESTS}/engine/node_test.cpp
-    ${RS_TESTS}/engine/resources_test.cpp ${RS_TESTS}/engine/scheduler_test.cpp
-    ${RS_TESTS}/engine/view_test.cpp)
-rs_node_test(game_tests LIBS rs_game rs_web SOURCES
-    ${RS_TESTS}/game/puzzle_fixture.cpp ${RS_TESTS}/game/app_tests.cpp
-    ${RS_TESTS}/game/deal_tests.cpp ${RS_TESTS}/game/setup_tests.cpp
-    ${RS_TESTS}/game/touch_tests.cpp ${RS_TESTS}/game/move_tests.cpp
-    ${RS_TESTS}/game/shift_tests.cpp ${RS_TESTS}/game/score_tests.cpp
-    ${RS_TESTS}/game/win_tests.cpp ${RS_TESTS}/game/result_tests.cpp)
-rs_node_test(menu_tests LIBS rs_game rs_web SOURCES
-    ${RS_TESTS}/menu/menu_screen_tests.cpp ${RS_TESTS}/menu/intro_tests.cpp)
-rs_node_test(host_tests LIBS rs_game rs_web SOURCES
-    ${RS_TESTS}/host/squeeze_tests.cpp ${RS_TESTS}/host/bridge_tests.cpp)
-rs_node_test(solver_tests LIBS rs_solver rs_game rs_web SOURCES
-    ${RS_TESTS}/solver/screen_driver.cpp ${RS_TESTS}/solver/position_tests.cpp
-    ${RS_TESTS}/solver/solver_tests.cpp ${RS_TESTS}/solver/screen_replay_tests.cpp)
+rs_node_test(engine_tests FILTER "-AssetDirTest.AssetsAreReadByNameUnderTheRoot"
+    SOURCES ${rs_engine_sources})
+rs_node_test(game_tests LIBS rs_game rs_web SOURCES ${rs_game_sources})
+rs_node_test(menu_tests LIBS rs_game rs_web SOURCES ${rs_menu_sources})
+rs_node_test(host_tests LIBS rs_game rs_web SOURCES ${rs_host_sources})
+# The solver's thread-count case needs threads, which the web build has not.
+rs_node_test(solver_tests LIBS rs_solver rs_game rs_web
+    FILTER "-SolverTest.SolutionsAreTheSameOnEveryRunAndThreadCount"
+    SOURCES ${rs_solver_sources})
 rs_node_test(web_backend_tests LIBS rs_game rs_web
     SOURCES ${RS_TESTS}/web/unit/backends_test.cpp
     LINK "--pre-js=${RS_TESTS}/web/unit/local_storage.js")
