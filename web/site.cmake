@@ -2,7 +2,9 @@
 # assets/, their list (assets.json, which the page loads) and the offline worker with the list
 # of every file and a version that changes with any of them.
 #   cmake -DASSETS=dir -DSITE=dir -DTEMPLATE=sw.js -P site.cmake
-file(GLOB asset_files LIST_DIRECTORIES false RELATIVE "${ASSETS}" "${ASSETS}/*")
+# Every file, the variants for other screen shapes in their folders too; not the art's sources.
+file(GLOB_RECURSE asset_files LIST_DIRECTORIES false RELATIVE "${ASSETS}" "${ASSETS}/*")
+list(FILTER asset_files EXCLUDE REGEX "^src/")
 list(SORT asset_files)
 file(MAKE_DIRECTORY "${SITE}/assets")
 set(entries "")
@@ -12,6 +14,8 @@ foreach(f ${asset_files})
     if(f MATCHES "^(README\\.md|manifest\\.txt)$")
         continue()
     endif()
+    get_filename_component(folder "${SITE}/assets/${f}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
     file(COPY_FILE "${ASSETS}/${f}" "${SITE}/assets/${f}" ONLY_IF_DIFFERENT)
     file(SIZE "${ASSETS}/${f}" size)
     file(MD5 "${ASSETS}/${f}" md5)

@@ -39,7 +39,8 @@ describe("failures: one line, and the game goes on", () => {
     }
   });
 
-  for (const asset of ["Time_Frame.png", "Pimple Burst.mp3", "Perfectly Together.otf"]) {
+  // At 1080 x 1920 the game reads the 9:16 variant of the time frame.
+  for (const asset of ["9x16/Time_Frame.png", "Pimple Burst.mp3", "Perfectly Together.otf"]) {
     test(`"${asset}" failing to load`, async () => {
       const page = await openGame(env, {
         prepare: async (p) => {

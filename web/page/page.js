@@ -404,7 +404,7 @@
     let done = 0;
     await Promise.all(list.map(async (asset) => {
       try {
-        const r = await fetch(`assets/${encodeURIComponent(asset.name)}`);
+        const r = await fetch(`assets/${asset.name.split("/").map(encodeURIComponent).join("/")}`);
         if (!r.ok) throw new Error(`HTTP ${r.status}`);
         assetBytes.set(asset.name, new Uint8Array(await r.arrayBuffer()));
       } catch (e) {
@@ -439,7 +439,11 @@
       return;
     }
     game.FS.mkdir("/assets");
-    for (const [name, bytes] of assetBytes) game.FS.writeFile(`/assets/${name}`, bytes);
+    for (const [name, bytes] of assetBytes) {
+      const slash = name.lastIndexOf("/");
+      if (slash > 0) game.FS.mkdirTree(`/assets/${name.slice(0, slash)}`);
+      game.FS.writeFile(`/assets/${name}`, bytes);
+    }
     for (const name of assetBytes.keys()) if (name.endsWith(".mp3")) audio.decode(name);
 
     installInput(audio);
