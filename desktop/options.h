@@ -20,13 +20,22 @@ struct Options {
     std::int64_t frames = -1;  // -1: not given
     std::string script;        // "-" = standard input
     std::string screenshot;
+    /// Who draws: SDL2's renderer, or engine/gl on an OpenGL ES 3 context.
+    enum class Renderer { Sdl, Gl };
+    Renderer renderer = Renderer::Sdl;
     bool demo = false;  // the deal plays itself
     int solve = 0;      // --solve [N]: the deal to print a solution of; 0: not asked
+    // --budget B with --solve: states kept a slide, or seconds; 0: the solver's default.
+    int solveWidth = 0;
+    double solveSeconds = 0;
     bool help = false;
 };
 
 /// The highest deal --solve takes.
 inline constexpr int kMaxSolveDeal = 1'000'000;
+/// The largest --budget: beyond it a search would run for hours or exhaust memory.
+inline constexpr int kMaxBudgetWidth = 1 << 20;
+inline constexpr double kMaxBudgetSeconds = 3600;
 
 /// Parses argv[1..]. False with a message for a bad or unknown flag or a bad combination.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);

@@ -61,7 +61,8 @@ int Program::run() {
     m_app = app;
     app->configureSurface();
     if (!m_o.headless) {
-        if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom)) return kExitFailure;
+        const bool gles = m_o.renderer == Options::Renderer::Gl;
+        if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom, gles)) return kExitFailure;
         InputTarget& input = *this;
         m_input = std::make_unique<SdlInput>(m_sdl.window(),
                                              Size{float(m_o.width), float(m_o.height)}, input);
@@ -69,7 +70,7 @@ int Program::run() {
     if (!m_backends.install(m_o, m_sdl.window(), m_sdl.accelerated())) return kExitFailure;
     RS_LOGI(kTag, "assets \"%s\", settings \"%s\", %dx%d pixels, drawing: %s", assets.c_str(),
             m_backends.settingsPath().c_str(), m_o.width, m_o.height,
-            m_backends.renderer().backendName().c_str());
+            m_backends.drawingName().c_str());
 
     if (!app->launch()) {
         std::fprintf(stderr, "rowshift: the game did not start (see the log above)\n");
@@ -193,10 +194,9 @@ bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
 }
 
 bool Program::screenshot(const std::string& path) {
-    SdlRenderer& renderer = m_backends.renderer();
     // Before the first frame there is nothing drawn yet: draw the scene as it stands.
-    if (renderer.framesDrawn() == 0) Director::get().render();
-    if (!renderer.saveScreenshot(path)) {
+    if (m_backends.framesDrawn() == 0) Director::get().render();
+    if (!m_backends.saveScreenshot(path)) {
         std::fprintf(stderr, "rowshift: cannot write the screenshot \"%s\"\n", path.c_str());
         return false;
     }

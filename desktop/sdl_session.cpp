@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/gl_drawing.h"
 #include "desktop/window_mapping.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -67,7 +68,7 @@ bool SdlSession::start(bool headless) {
     return true;
 }
 
-bool SdlSession::openWindow(int width, int height, float zoom) {
+bool SdlSession::openWindow(int width, int height, float zoom, bool gles) {
     if (zoom <= 0) {
         SDL_Rect usable{0, 0, width, height};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -85,10 +86,16 @@ bool SdlSession::openWindow(int width, int height, float zoom) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingCount);
+    if (gles) requestGlesWindows();
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     m_window = SDL_CreateWindow("Rowshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 flags | SDL_WINDOW_OPENGL);
     m_accelerated = m_window != nullptr;
+    if (m_window == nullptr && gles) {
+        std::fprintf(stderr, "rowshift: cannot draw with OpenGL ES 3: no GL window (%s)\n",
+                     SDL_GetError());
+        return false;
+    }
     if (m_window == nullptr) {
         RS_LOGW(kTag, "no GL window with the surface asked for (%s): drawing in software",
                 SDL_GetError());

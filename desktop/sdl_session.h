@@ -17,9 +17,9 @@ public:
     bool start(bool headless);
 
     /// Opens the window for a surface of width x height pixels shown at `zoom` (0: fit the
-    /// screen): a GL window with the surface the game asked for, else a plain one. False with
-    /// the reason on standard error.
-    bool openWindow(int width, int height, float zoom);
+    /// screen): a GL window with the surface the game asked for, else a plain one; with `gles`
+    /// a window for an OpenGL ES 3 context or none. False with the reason on standard error.
+    bool openWindow(int width, int height, float zoom, bool gles = false);
 
     SDL_Window* window() const { return m_window; }
     /// The window was made for GL drawing.

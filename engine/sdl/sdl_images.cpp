@@ -93,6 +93,11 @@ const SdlImageCache::Picture& SdlImageCache::picture(const std::string& file) {
     return m_pictures.emplace(file, p).first->second;
 }
 
+const SdlImageCache::Picture* SdlImageCache::find(std::string_view key) const {
+    const auto it = m_pictures.find(key);
+    return it != m_pictures.end() ? &it->second : nullptr;
+}
+
 bool SdlImageCache::decode(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& why) {
     Size size;
     if (!pngSize(bytes.data(), bytes.size(), size)) {

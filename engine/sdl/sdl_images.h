@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/resources.h"
@@ -38,6 +39,8 @@ public:
 
     /// The picture for a file name or addImageData key, decoded on first use.
     const Picture& picture(const std::string& file);
+    /// The picture under `key` when it has been asked for before; nullptr when not.
+    const Picture* find(std::string_view key) const;
     /// The checkerboard shown for missing pictures and fonts.
     const Picture& placeholder() const { return m_placeholder; }
     /// Files decoded from disk so far (each at most once).

@@ -116,11 +116,13 @@ private:
     void pressButton(rs::Sprite* button);
     /// Hands `next` to the director inside a fade; keeps the running scene when `next` is null.
     static void fadeTo(std::unique_ptr<rs::Scene> next, float seconds);
-    void playEffect(const char* file) const;
     /// Records the solve (LOOP_HS 1, the best value lowered to the moves when fewer) in one
     /// flush; once per screen.
     void settleSolve();
 
+    /// Turns an armed swipe that has travelled far enough into one slide or column shift and
+    /// disarms it (the per-frame update, and a lift the update has not seen yet).
+    void judgeSwipe();
     void slideBall(int direction);
     void shiftColumn(rs::game::rules::ParkColumn column, rs::game::rules::Shift direction);
     /// A ball or a cut line of the column is still travelling.

@@ -121,7 +121,7 @@ TEST(Program, HelpListsFlagsAndCommands) {
     EXPECT_EQ(r.code, 0);
     for (const char* word :
          {"--size WxH", "--zoom", "--assets", "--data-dir", "--log-level", "--headless", "--frames",
-          "--script", "--screenshot", "scale-view", "state", "quit"}) {
+          "--script", "--screenshot", "--renderer", "scale-view", "state", "quit"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
 }
@@ -485,6 +485,75 @@ TEST(Program, MissingAssetFolderIsNamed) {
         rowshift(dir, {"--headless", "--frames", "1", "--assets", dir.file("nothing")});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(dir.file("nothing")), std::string::npos) << r.err;
+}
+
+/// Mean difference per channel between two PNG files of the same size; -1 when they cannot be
+/// read or differ in size.
+double meanDifference(const std::string& a, const std::string& b) {
+    SDL_Surface* pa = IMG_Load(a.c_str());
+    SDL_Surface* pb = IMG_Load(b.c_str());
+    SDL_Surface* ca =
+        pa != nullptr ? SDL_ConvertSurfaceFormat(pa, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_Surface* cb =
+        pb != nullptr ? SDL_ConvertSurfaceFormat(pb, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    double mean = -1;
+    if (ca != nullptr && cb != nullptr && ca->w == cb->w && ca->h == cb->h) {
+        double sum = 0;
+        for (int y = 0; y < ca->h; ++y) {
+            const auto* ra = static_cast<const Uint8*>(ca->pixels) + y * ca->pitch;
+            const auto* rb = static_cast<const Uint8*>(cb->pixels) + y * cb->pitch;
+            for (int i = 0; i < ca->w * 4; ++i) sum += std::abs(int(ra[i]) - int(rb[i]));
+        }
+        mean = sum / (double(ca->w) * ca->h * 4);
+    }
+    for (SDL_Surface* s : {pa, pb, ca, cb}) SDL_FreeSurface(s);
+    return mean;
+}
+
+TEST(Program, TheGlRendererPlaysTheTourHeadlessAndSdlStaysTheDefault) {
+    const std::vector<std::string> shots{"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png"};
+    const std::string tour = std::string(ROWSHIFT_SOURCE_DIR) + "/desktop/tour.txt";
+    TempDir byDefault;
+    TempDir sdl;
+    TempDir gl;
+    auto run = [&](const TempDir& dir, std::vector<std::string> more) {
+        std::vector<std::string> args{"--headless", "--data-dir", dir.file("data"), "--script",
+                                      tour};
+        args.insert(args.end(), more.begin(), more.end());
+        return rowshift(dir, args);
+    };
+    const Outcome d = run(byDefault, {});
+    const Outcome s = run(sdl, {"--renderer", "sdl"});
+    const Outcome g = run(gl, {"--renderer=gl"});
+    ASSERT_EQ(d.code, 0) << d.err;
+    ASSERT_EQ(s.code, 0) << s.err;
+    ASSERT_EQ(g.code, 0) << g.err;
+    EXPECT_NE(g.err.find("drawing: OpenGL ES"), std::string::npos) << g.err;
+    // The same game, frame for frame, whoever draws it.
+    EXPECT_EQ(s.out, d.out);
+    EXPECT_EQ(g.out, s.out);
+    for (const std::string& shot : shots) {
+        EXPECT_EQ(testing::readFile(byDefault.file(shot)), testing::readFile(sdl.file(shot)))
+            << shot;
+        // The close comparison is the frames test's; here the screenshot must be the game's
+        // frame, not black or garbled (those differ by 60 and more on average).
+        const double mean = meanDifference(gl.file(shot), sdl.file(shot));
+        EXPECT_GE(mean, 0) << shot;
+        EXPECT_LT(mean, 3.0) << shot;
+    }
+}
+
+TEST(Program, NoGlContextIsOneLineAndExitCode1) {
+    TempDir dir;
+    // libglvnd then finds no EGL driver at all.
+    const RunEnv noDriver{{}, {"__EGL_VENDOR_LIBRARY_FILENAMES=" + dir.file("none.json")}};
+    const Outcome r = rowshift(
+        dir, {"--headless", "--renderer", "gl", "--frames", "1", "--data-dir", dir.file("data")},
+        "", noDriver);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("rowshift: cannot draw with OpenGL ES 3: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/settings.txt")));
 }
 
 }  // namespace
