@@ -153,7 +153,6 @@ void Director::reset(Backends backends) {
     m_animating = true;
     m_justStarted = false;
     m_paused = false;
-    m_showStats = false;
     m_frames = 0;
 }
 
@@ -323,10 +322,6 @@ void Director::finishTransition(std::unique_ptr<Scene> incoming) {
     incoming->setScale(incoming->scaleX(), squeeze());
     m_running = std::move(incoming);
     m_running->setRunningRecursive(true);  // it already runs since the start; a no-op then
-}
-
-std::unique_ptr<Scene> Director::takeRunningScene() {
-    return std::move(m_running);
 }
 
 void Director::release(std::unique_ptr<Node> node) {

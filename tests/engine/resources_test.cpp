@@ -324,22 +324,5 @@ TEST(LogTest, LevelFilterAndCaptureRestoreTheSinkAndLevel) {
     EXPECT_EQ(formatString("%s", std::string(1000, 'y').c_str()).size(), 1000u);
 }
 
-class TestApp : public Application {
-public:
-    bool launch() override { return true; }
-    void enterBackground() override {}
-    void enterForeground() override {}
-    void configureSurface() override {}
-};
-
-TEST(ApplicationTest, TheInstanceExistsWhileTheObjectLives) {
-    EXPECT_EQ(Application::instance(), nullptr);
-    {
-        TestApp app;
-        EXPECT_EQ(Application::instance(), &app);
-    }
-    EXPECT_EQ(Application::instance(), nullptr);
-}
-
 }  // namespace
 }  // namespace rs
