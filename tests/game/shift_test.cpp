@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -72,6 +73,10 @@ struct StateCase {
     int to;
     int lineY;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << "state " << c.from << (c.direction == Swipe::Up ? " up" : " down");
+}
 
 class ShiftStateTest : public ShiftTest,
                        public ::testing::WithParamInterface<std::tuple<ParkColumn, StateCase>> {};

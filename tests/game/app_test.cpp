@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "engine/application.h"
@@ -103,6 +104,11 @@ struct StoredKeysCase {
     int loop;
 };
 
+void PrintTo(const StoredKeysCase& c, std::ostream* os) {
+    *os << "best " << c.best << ", loop " << c.loop << " from " << c.stored.size()
+        << " stored keys";
+}
+
 class LaunchKeysTest : public AppTest, public ::testing::WithParamInterface<StoredKeysCase> {};
 
 TEST_P(LaunchKeysTest, ReadsBothStoredValues) {
@@ -150,6 +156,10 @@ struct LifecycleCase {
     std::vector<RecordingAudio::Call> onBackground;
     std::vector<RecordingAudio::Call> onForeground;
 };
+
+void PrintTo(const LifecycleCase& c, std::ostream* os) {
+    *os << "MUSIC " << c.music;
+}
 
 class LifecycleTest : public AppTest, public ::testing::WithParamInterface<LifecycleCase> {};
 
