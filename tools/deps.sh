@@ -14,10 +14,25 @@ ROWSHIFT_PACKAGES=(
     valgrind
 )
 
+# The web version: the compiler, stb's headers, the browser its tests run in; node and npm
+# only where the machine has none of its own.
+ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev chromium)
+
 rowshift_install_deps() {
+    rowshift_install_packages "${ROWSHIFT_PACKAGES[@]}"
+}
+
+rowshift_install_web_deps() {
+    local extra=()
+    command -v node >/dev/null 2>&1 || extra+=(nodejs)
+    command -v npm >/dev/null 2>&1 || extra+=(npm)
+    rowshift_install_packages "${ROWSHIFT_WEB_PACKAGES[@]}" "${extra[@]}"
+}
+
+rowshift_install_packages() {
     local missing=()
     local p
-    for p in "${ROWSHIFT_PACKAGES[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
