@@ -34,7 +34,6 @@ void Sprite::draw(Renderer& renderer, const Affine& world) {
     item.world = world;
     item.size = contentSize();
     item.tint = tintOf(*this);
-    item.blend = m_blend;
     renderer.draw(item);
 }
 
@@ -63,25 +62,6 @@ void Label::draw(Renderer& renderer, const Affine& world) {
     item.content = m_text;
     item.font = m_font;
     item.fontSize = m_size;
-    item.world = world;
-    item.size = contentSize();
-    item.tint = tintOf(*this);
-    renderer.draw(item);
-}
-
-// --- ColorLayer ----------------------------------------------------------------------------------
-
-ColorLayer::ColorLayer(Color4 color, Size size) {
-    setAnchorPoint({0.0f, 0.0f});
-    setContentSize(size);
-    setColor(Color3{color.r, color.g, color.b});
-    setOpacity(color.a);
-}
-
-void ColorLayer::draw(Renderer& renderer, const Affine& world) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Solid;
-    item.node = this;
     item.world = world;
     item.size = contentSize();
     item.tint = tintOf(*this);

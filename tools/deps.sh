@@ -7,7 +7,7 @@ ROWSHIFT_PACKAGES=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-    libpugixml-dev zlib1g-dev libpng-dev libcli11-dev
+    libpugixml-dev zlib1g-dev libpng-dev libcli11-dev nlohmann-json3-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     default-jdk-headless
     clang libclang-rt-dev

@@ -98,25 +98,6 @@ const std::array<RowCosts, kRowPatterns>& rowTable() {
     return table;
 }
 
-// The parking column and level of every flag (column None for a board slot).
-struct ParkPlace {
-    ParkColumn column = ParkColumn::None;
-    int level = -1;
-};
-
-const std::array<ParkPlace, rules::kFlags>& parkPlaces() {
-    static const std::array<ParkPlace, rules::kFlags> places = [] {
-        std::array<ParkPlace, rules::kFlags> all{};
-        for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
-            for (int level = rules::kLevelAbove; level <= rules::kLevelBelow; ++level) {
-                all[rules::parkFlag(column, level)] = ParkPlace{column, level};
-            }
-        }
-        return all;
-    }();
-    return places;
-}
-
 // Cost of giving each colour each row: [colour - 1][row - 1].
 using CostTable = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
 
@@ -140,7 +121,7 @@ const ApproachTable& approachTable() {
                         a = {extra, extra};
                         continue;
                     }
-                    const ParkPlace place = parkPlaces()[flag];
+                    const rules::ParkPlace place = rules::parkPlaces()[flag];
                     const int c = parkCell(place.level, state);
                     if (c < 0 || c >= rules::kRows) continue;  // no cell stands there
                     const bool reaches =
@@ -186,7 +167,7 @@ std::array<int, kColours> rowPatterns(const Position& p, int row) {
 // The least cost of filling `row` with colour `c` (0-based).
 int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row) {
     static const ApproachTable& approaches = approachTable();
-    static const std::array<ParkPlace, rules::kFlags>& places = parkPlaces();
+    static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
     static const std::array<RowCosts, kRowPatterns>& rows = rowTable();
     // Balls of the colour away from the row, cheapest to bring from the left first.
     std::array<std::array<int, 2>, 5> away{};
