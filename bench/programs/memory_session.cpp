@@ -84,7 +84,9 @@ public:
         return std::to_string(x * k) + " " + std::to_string(static_cast<float>(m_height) - y * k);
     }
     float visibleWidth() const {
-        return static_cast<float>(static_cast<int>((m_width * 1024.0f + m_height - 1) / m_height));
+        const auto w = static_cast<float>(m_width);
+        const auto h = static_cast<float>(m_height);
+        return static_cast<float>(static_cast<int>((w * 1024.0f + h - 1) / h));
     }
     std::string tap(float x, float y) const {
         return "down " + at(x, y) + "\nframes 1\nup " + at(x, y) + "\n";

@@ -127,7 +127,8 @@ TEST_F(ScaledCopies, APictureHoldingItsSizeIsCopiedOnceAndDrawsTheSamePixels) {
 
 TEST_F(ScaledCopies, ASizeThatChangesEveryFrameMakesNoCopies) {
     for (int i = 0; i < 20; ++i) {
-        frame({picture("soft.png", place(10, 10), {40.0f + 3.0f * i, 30.0f + 2.0f * i},
+        const auto f = static_cast<float>(i);
+        frame({picture("soft.png", place(10, 10), {40.0f + 3.0f * f, 30.0f + 2.0f * f},
                        {255, 255, 255, 255})});
     }
     EXPECT_EQ(m_renderer->scaledCopiesMade(), 0);

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{"tablet_1200x1600", 1200, 1600, 768.0f, 1.5625f},
                       SurfaceCase{"qhd_1440x2560", 1440, 2560, 576.0f, 2.5f},
                       SurfaceCase{"tall_1080x2340", 1080, 2340, 473.0f, 2340.0f / 1024.0f}),
-    [](const ::testing::TestParamInfo<SurfaceCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SurfaceCase>& c) { return c.param.name; });
 
 TEST(ViewPolicyTest, ShowAllLetterboxesAndNoBorderCrops) {
     // A surface wider than the design: 2048x1024 against 768x1024.

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         BestCase{"LaterSolveWithMoreMoves", 1, 10, 14, 10, 1},
         BestCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 2},
         BestCase{"LaterSolveWithEqualMoves", 1, 10, 10, 10, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(ResultTest, GameOverStopsTheClockAsksForTheAdAndPlaysTheCompletionOnce) {
     open();

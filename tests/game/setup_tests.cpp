@@ -109,7 +109,9 @@ class SetUpLayoutTest : public PuzzleTest, public ::testing::WithParamInterface<
 TEST_P(SetUpLayoutTest, EveryItemStandsOnItsScreenPointWithItsScaleAndZ) {
     open(GetParam().width, GetParam().height);
     const float u = GetParam().unit;
-    const auto at = [u](float x, float y) { return rs::Vec2{u * x, y}; };
+    const auto at = [u](int x, int y) {
+        return rs::Vec2{u * static_cast<float>(x), static_cast<float>(y)};
+    };
     const auto check = [&](const rs::Node* n, rs::Vec2 where, int z, bool scaled = true) {
         EXPECT_EQ(n->position(), where) << "z " << z;
         EXPECT_EQ(n->localZOrder(), z);

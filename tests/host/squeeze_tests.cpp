@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Heights, ScaleViewFactor,
                          ::testing::Values(HeightCase{0.0f, 1.0f}, HeightCase{192.0f, 0.9f},
                                            HeightCase{960.0f, 0.5f},
                                            HeightCase{1919.0f, 1.0f / 1920.0f}),
-                         [](const ::testing::TestParamInfo<HeightCase>& info) {
-                             return "Height" + std::to_string(static_cast<int>(info.param.height));
+                         [](const ::testing::TestParamInfo<HeightCase>& c) {
+                             return "Height" + std::to_string(static_cast<int>(c.param.height));
                          });
 
 TEST_F(SqueezeTest, TheAnimationIsLinearOverItsHalfSecond) {
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlyCase{"FarTaller", 5000.0f, kNaN, 1.0f},
                       EarlyCase{"BadSecondCallKeepsTheFirst", 192.0f, -5.0f, factorFor(192.0f)},
                       EarlyCase{"InfinityKeepsTheFirst", 192.0f, kInf, factorFor(192.0f)}),
-    [](const ::testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EarlyCase>& c) { return std::string(c.param.name); });
 
 TEST_F(SqueezeTest, ARunningSceneWithoutASurfaceHeightKeepsTheCall) {
     // No launch: the surface height is still 0, and 1 - h / 0 is no factor.

@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SoundStateCase{1, "sound_on.png", RecordingAudio::Call::ResumeMusic, MusicState::Playing},
         SoundStateCase{0, "sound_off.png", RecordingAudio::Call::PauseMusic, MusicState::Paused}),
-    [](const auto& info) { return std::string(info.param.music == 1 ? "SoundOn" : "SoundOff"); });
+    [](const auto& c) { return std::string(c.param.music == 1 ? "SoundOn" : "SoundOff"); });
 
 enum class Button { Play, Sound, Rank, Back };
 
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuClickTest,
                                            ClickCase{"RankOff", Button::Rank, 0, 0},
                                            ClickCase{"BackOn", Button::Back, 1, 1},
                                            ClickCase{"BackOff", Button::Back, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 class MenuCrossingTest : public MenuTest {
 protected:

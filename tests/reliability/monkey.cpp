@@ -631,7 +631,7 @@ private:
         const auto [slot, direction] = moves[m_rng.below(static_cast<int>(moves.size()))];
         const Vec2 from = jitter(s.toWorldSpace(s.slotPoint(slot)), 15 * s.Scale_X);
         const float travel = m_rng.range(0.06f, 0.2f) * s.Visible_Size.width;
-        gesture(id, from, {direction * travel, 0}, 1 + m_rng.below(4), start);
+        gesture(id, from, {static_cast<float>(direction) * travel, 0}, 1 + m_rng.below(4), start);
         return true;
     }
 

@@ -109,7 +109,7 @@ TEST(SettingsCrash, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewSave) {
         int acknowledged = durable;
         int value = 0;
         for (int n = 0; n < wanted && readValue(fds[0], value); ++n) acknowledged = value;
-        for (unsigned spin = random() % 3000; spin > 0; --spin) ::sched_yield();
+        for (auto spin = random() % 3000; spin > 0; --spin) ::sched_yield();
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -326,7 +326,7 @@ TEST(SettingsCrash, AWriterThreadKilledAtAnyMomentLeavesAWholeRecentSave) {
         int value = 0;
         const int wanted = static_cast<int>(random() % 4);
         for (int n = 0; n < wanted && readValue(fds[0], value); ++n) synced = value;
-        for (unsigned spin = random() % 3000; spin > 0; --spin) ::sched_yield();
+        for (auto spin = random() % 3000; spin > 0; --spin) ::sched_yield();
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
