@@ -25,13 +25,6 @@ Vec2 pixelOf(const rs::Node& node, Vec2 local) {
 
 }  // namespace
 
-bool takeDemoFlag(std::vector<std::string>& args) {
-    const auto it = std::find(args.begin(), args.end(), "--demo");
-    if (it == args.end()) return false;
-    args.erase(std::remove(args.begin(), args.end(), "--demo"), args.end());
-    return true;
-}
-
 Demo::Demo(int framesPerMove) : m_framesPerMove(std::max(framesPerMove, 3)) {}
 
 void Demo::tap(Vec2 pixel) {

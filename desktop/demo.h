@@ -9,9 +9,6 @@
 
 namespace rs::desktop {
 
-/// Removes "--demo" from a command line; true when it was there.
-bool takeDemoFlag(std::vector<std::string>& args);
-
 /// The game playing itself: from the menu it presses play, taps the new game open, then swipes
 /// the moves of a solution one after another, through the same touch entry points a player's
 /// fingers reach, until the result panel shows. Runs on the frame loop: call beforeFrame()

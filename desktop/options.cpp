@@ -1,52 +1,21 @@
 #include "desktop/options.h"
 
-#include <charconv>
-#include <cmath>
+#include <CLI/CLI.hpp>
+
+#include "desktop/text.h"
 
 namespace rs::desktop {
 
 namespace {
 
-bool toInt(const std::string& s, std::int64_t& out) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
-
-bool toFloat(const std::string& s, float& out) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
-}
-
-bool endsWithPng(const std::string& s) {
-    if (s.size() < 5) return false;
-    std::string tail = s.substr(s.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return tail == ".png";
-}
-
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 8192;
+constexpr std::int64_t kMaxFrames = 100'000'000;
 
-}  // namespace
+constexpr const char* kAbout =
+    "Plays Rowshift in a portrait window, or headless for scripted runs and screenshots.";
 
-std::string usage() {
-    return R"(Usage: rowshift [options]
-
-Plays Rowshift in a portrait window, or headless for scripted runs and screenshots.
-
-Options:
-  --size WxH            surface size in pixels (default 1080x1920)
-  --zoom F              window pixels per surface pixel (default: fit the screen)
-  --assets DIR          asset folder (default: the installed assets, else the source tree's)
-  --data-dir DIR        folder of the settings file (default: the per-user data folder)
-  --log-level LEVEL     debug, info, warn or error (default info)
-  --headless            no window and no audio device: software drawing, sounds only recorded,
-                        exactly 1/60 s per frame; needs --frames or --script
-  --frames N            run N frames, then quit
-  --script FILE         run the commands in FILE ("-" = standard input), then quit
-  --screenshot FILE.png write the last frame to FILE.png at the end
-  --help                show this text
-
+constexpr const char* kFooter = R"(
 Script commands, one a line ("#" starts a comment):
   frames N              advance N frames
   down X Y [ID]         touch began at surface pixels (origin top left), touch id 0 by default
@@ -59,108 +28,200 @@ Script commands, one a line ("#" starts a comment):
   scale-view H          the host asks for a free strip of H pixels at the bottom
   screenshot FILE.png   write the last frame
   state                 print the game's state as one line of JSON
+  hint                  print the next move of a solution, or "none" when there is none to make
   quit                  end the run
 
-Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.
-)";
+In the window: the mouse and fingers are touches; Escape and Backspace are the back key;
+H pulses the ball or the column of the next move of a solution.
+
+Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.)";
+
+/// Today's layout of --help: the usage line, then what the program does, then the flags.
+class HelpLayout : public CLI::Formatter {
+public:
+    std::string make_description(const CLI::App* /*app*/) const override { return {}; }
+    std::string make_usage(const CLI::App* /*app*/, std::string /*name*/) const override {
+        return std::string("Usage: rowshift [options]\n\n") + kAbout + "\n";
+    }
+};
+
+/// The flags as given, before their values are checked.
+struct Given {
+    std::string size;
+    std::string zoom;
+    std::string assets;
+    std::string dataDir;
+    std::string logLevel;
+    std::string frames;
+    std::string script;
+    std::string screenshot;
+    std::string solve;
+    bool headless = false;
+    bool demo = false;
+    bool help = false;
+};
+
+/// The one description of the command line: what it parses and what --help shows.
+void describe(CLI::App& app, Given& g) {
+    app.name("rowshift");
+    app.footer(kFooter);
+    app.set_help_flag();
+    app.allow_extras();
+    auto layout = std::make_shared<HelpLayout>();
+    layout->column_width(24);
+    app.formatter(layout);
+    const auto value = [&](const char* flag, std::string& into, const char* type,
+                           const char* text) {
+        return app.add_option(flag, into, text)
+            ->type_name(type)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    };
+    value("--size", g.size, "WxH", "surface size in pixels (default 1080x1920)");
+    value("--zoom", g.zoom, "F", "window pixels per surface pixel (default: fit the screen)");
+    value("--assets", g.assets, "DIR",
+          "asset folder (default: the installed assets, else the source tree's)");
+    value("--data-dir", g.dataDir, "DIR",
+          "folder of the settings file (default: the per-user data folder)");
+    value("--log-level", g.logLevel, "LEVEL", "debug, info, warn or error (default info)");
+    app.add_flag("--headless", g.headless,
+                 "no window and no audio device: software drawing, sounds only recorded,\n"
+                 "exactly 1/60 s per frame; needs --frames or --script");
+    value("--frames", g.frames, "N", "run N frames, then quit");
+    value("--script", g.script, "FILE",
+          "run the commands in FILE (\"-\" = standard input), then quit");
+    value("--screenshot", g.screenshot, "FILE.png", "write the last frame to FILE.png at the end");
+    value("--solve", g.solve, "[N]",
+          "print a solution of the Nth deal of a fresh process (default 1), one\n"
+          "move a line (\"slide ROW POS DIR\" or \"shift SIDE DIR\"), then a line\n"
+          "\"slides S shifts T bound B\" (B: no solution has fewer slides); alone")
+        ->expected(0, 1);
+    app.add_flag("--demo", g.demo,
+                 "the deal plays itself through the touch path, at a pace to follow,\n"
+                 "on a settings store of its own that is thrown away at the end");
+    app.add_flag("-h,--help", g.help, "show this text");
+}
+
+/// Today's wording for what the parser refuses.
+std::string refusal(const CLI::ParseError& e, const CLI::App& app) {
+    const std::string what = e.what();
+    for (const CLI::Option* o : app.get_options()) {
+        const std::string name = o->get_name();
+        if (what.rfind(name + ":", 0) != 0) continue;
+        return name + " needs a value";
+    }
+    return what;
+}
+
+bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string& error) {
+    const auto given = [&](const char* flag) { return app.get_option(flag)->count() > 0; };
+    if (given("--size")) {
+        const auto x = g.size.find('x');
+        int w = 0;
+        int h = 0;
+        if (x == std::string::npos || !parseWhole(std::string_view(g.size).substr(0, x), w) ||
+            !parseWhole(std::string_view(g.size).substr(x + 1), h) || w < kMinSide ||
+            h < kMinSide || w > kMaxSide || h > kMaxSide) {
+            error = "--size needs WxH with sides from 16 to 8192 pixels, not \"" + g.size + "\"";
+            return false;
+        }
+        out.width = w;
+        out.height = h;
+    }
+    if (given("--zoom") && (!parseFinite(g.zoom, out.zoom) || out.zoom <= 0 || out.zoom > 8)) {
+        error = "--zoom needs a number above 0 and at most 8, not \"" + g.zoom + "\"";
+        return false;
+    }
+    if (given("--assets") && g.assets.empty()) {
+        error = "--assets needs a folder";
+        return false;
+    }
+    out.assets = g.assets;
+    if (given("--data-dir") && g.dataDir.empty()) {
+        error = "--data-dir needs a folder";
+        return false;
+    }
+    out.dataDir = g.dataDir;
+    if (given("--log-level") && !parseLogLevel(g.logLevel, out.logLevel)) {
+        error = "--log-level needs debug, info, warn or error, not \"" + g.logLevel + "\"";
+        return false;
+    }
+    if (given("--frames") &&
+        (!parseWhole(g.frames, out.frames) || out.frames < 0 || out.frames > kMaxFrames)) {
+        error = "--frames needs a whole number from 0 to 100000000, not \"" + g.frames + "\"";
+        return false;
+    }
+    if (given("--script") && g.script.empty()) {
+        error = "--script needs a file (or - for standard input)";
+        return false;
+    }
+    out.script = g.script;
+    if (given("--screenshot") && !endsWithPng(g.screenshot)) {
+        error = "--screenshot needs a file name ending in .png, not \"" + g.screenshot + "\"";
+        return false;
+    }
+    out.screenshot = g.screenshot;
+    return true;
+}
+
+}  // namespace
+
+std::string usage() {
+    CLI::App app;
+    Given g;
+    describe(app, g);
+    std::string text = app.help();
+    if (text.empty() || text.back() != '\n') text += '\n';
+    return text;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
     out = Options{};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        bool hasValue = false;
-        const auto eq = flag.find('=');
-        if (flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-            hasValue = true;
+    CLI::App app;
+    Given g;
+    describe(app, g);
+    try {
+        // CLI11 takes the words last first.
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::ParseError& e) {
+        error = refusal(e, app);
+        return false;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    const CLI::Option* solve = app.get_option("--solve");
+    if (solve->count() > 0) {
+        // --solve [N] is a command of its own.
+        std::size_t others = extras.size();
+        for (const CLI::Option* o : app.get_options()) others += o == solve ? 0 : o->count();
+        if (others > 0 || solve->count() > 1) {
+            error = "--solve [N] stands alone";
+            return false;
         }
-        auto takeValue = [&]() {
-            if (hasValue) return true;
-            if (i + 1 >= args.size()) {
-                error = flag + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        auto noValue = [&]() {
-            if (!hasValue) return true;
-            error = flag + " takes no value";
+        out.solve = 1;
+        if (!g.solve.empty() &&
+            (!parseWhole(g.solve, out.solve) || out.solve < 1 || out.solve > kMaxSolveDeal)) {
+            error = "--solve needs a deal number from 1 to " + std::to_string(kMaxSolveDeal) +
+                    ", not \"" + g.solve + "\"";
             return false;
-        };
-        if (flag == "--help" || flag == "-h") {
-            if (!noValue()) return false;
-            out.help = true;
-        } else if (flag == "--headless") {
-            if (!noValue()) return false;
-            out.headless = true;
-        } else if (flag == "--size") {
-            if (!takeValue()) return false;
-            const auto x = value.find('x');
-            std::int64_t w = 0;
-            std::int64_t h = 0;
-            if (x == std::string::npos || !toInt(value.substr(0, x), w) ||
-                !toInt(value.substr(x + 1), h) || w < kMinSide || h < kMinSide || w > kMaxSide ||
-                h > kMaxSide) {
-                error = "--size needs WxH with sides from 16 to 8192 pixels, not \"" + value + "\"";
+        }
+        return true;
+    }
+    for (const CLI::Option* o : app.get_options()) {
+        if (o->get_expected_max() != 0) continue;  // a flag: it takes no value
+        for (const std::string& r : o->results()) {
+            if (r != "true") {
+                error = o->get_name() + " takes no value";
                 return false;
             }
-            out.width = static_cast<int>(w);
-            out.height = static_cast<int>(h);
-        } else if (flag == "--zoom") {
-            if (!takeValue()) return false;
-            if (!toFloat(value, out.zoom) || out.zoom <= 0 || out.zoom > 8) {
-                error = "--zoom needs a number above 0 and at most 8, not \"" + value + "\"";
-                return false;
-            }
-        } else if (flag == "--assets") {
-            if (!takeValue()) return false;
-            if (value.empty()) {
-                error = "--assets needs a folder";
-                return false;
-            }
-            out.assets = value;
-        } else if (flag == "--data-dir") {
-            if (!takeValue()) return false;
-            if (value.empty()) {
-                error = "--data-dir needs a folder";
-                return false;
-            }
-            out.dataDir = value;
-        } else if (flag == "--log-level") {
-            if (!takeValue()) return false;
-            if (!parseLogLevel(value, out.logLevel)) {
-                error = "--log-level needs debug, info, warn or error, not \"" + value + "\"";
-                return false;
-            }
-        } else if (flag == "--frames") {
-            if (!takeValue()) return false;
-            if (!toInt(value, out.frames) || out.frames < 0 || out.frames > 100'000'000) {
-                error = "--frames needs a whole number from 0 to 100000000, not \"" + value + "\"";
-                return false;
-            }
-        } else if (flag == "--script") {
-            if (!takeValue()) return false;
-            if (value.empty()) {
-                error = "--script needs a file (or - for standard input)";
-                return false;
-            }
-            out.script = value;
-        } else if (flag == "--screenshot") {
-            if (!takeValue()) return false;
-            if (!endsWithPng(value)) {
-                error = "--screenshot needs a file name ending in .png, not \"" + value + "\"";
-                return false;
-            }
-            out.screenshot = value;
-        } else {
-            error = "unknown option \"" + args[i] + "\"";
-            return false;
         }
     }
+    if (!extras.empty()) {
+        error = "unknown option \"" + extras.front() + "\"";
+        return false;
+    }
+    out.headless = g.headless;
+    out.demo = g.demo;
+    out.help = g.help;
+    if (!checkValues(g, app, out, error)) return false;
     if (out.help) return true;
     if (out.frames >= 0 && !out.script.empty()) {
         error = "--frames and --script do not go together: a script counts its own frames";

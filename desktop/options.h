@@ -20,13 +20,18 @@ struct Options {
     std::int64_t frames = -1;  // -1: not given
     std::string script;        // "-" = standard input
     std::string screenshot;
+    bool demo = false;  // the deal plays itself
+    int solve = 0;      // --solve [N]: the deal to print a solution of; 0: not asked
     bool help = false;
 };
+
+/// The highest deal --solve takes.
+inline constexpr int kMaxSolveDeal = 1'000'000;
 
 /// Parses argv[1..]. False with a message for a bad or unknown flag or a bad combination.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
-/// The --help text.
+/// The --help text: the flags, the script commands and the exit status.
 std::string usage();
 
 }  // namespace rs::desktop

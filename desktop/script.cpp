@@ -1,9 +1,10 @@
 #include "desktop/script.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "desktop/text.h"
 
 namespace rs::desktop {
 
@@ -27,16 +28,18 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-bool toInt(std::string_view s, std::int64_t& out) {
+// A script may write "+5".
+std::string_view withoutPlus(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+    return s;
+}
+
+bool toInt(std::string_view s, std::int64_t& out) {
+    return parseWhole(withoutPlus(s), out);
 }
 
 bool toFloat(std::string_view s, float& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+    return parseFinite(withoutPlus(s), out);
 }
 
 /// A word of the script for a message: bytes that are not printable ASCII as \xNN (a script
@@ -56,13 +59,6 @@ std::string quoted(std::string_view s) {
     }
     if (s.size() > kMaxShown) out += "...";
     return out + "\"";
-}
-
-bool endsWithPng(std::string_view s) {
-    if (s.size() < 5) return false;
-    std::string tail(s.substr(s.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".png";
 }
 
 struct Verb {
@@ -239,6 +235,65 @@ std::string describe(const ScriptCommand& c) {
         default:
             return nameOf(c.kind);
     }
+}
+
+namespace {
+constexpr std::size_t kMaxScriptBytes = 64u << 20;
+}  // namespace
+
+ScriptSource::ScriptSource(std::istream& input) : m_input(input) {}
+
+bool ScriptSource::open(const std::string& name, std::string& error) {
+    m_name = name == "-" ? "standard input" : name;
+    if (name == "-") {
+        m_stream = true;
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        error = "cannot read script \"" + name + "\"";
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error = "script \"" + name + "\" is larger than 64 MiB";
+            return false;
+        }
+    }
+    ScriptError e;
+    if (!parseScript(text, m_commands, e)) {
+        error = "script " + m_name + " line " + std::to_string(e.line) + ": " + e.message;
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+ScriptSource::Next ScriptSource::next(ScriptCommand& out, std::string& error) {
+    if (!m_stream) {
+        if (m_index >= m_commands.size()) return Next::End;
+        out = m_commands[m_index++];
+        return Next::Command;
+    }
+    std::string line;
+    while (std::getline(m_input, line)) {
+        ++m_line;
+        std::string message;
+        switch (parseScriptLine(line, out, message)) {
+            case LineResult::Command:
+                out.line = m_line;
+                return Next::Command;
+            case LineResult::Blank:
+                continue;
+            case LineResult::Error:
+                error = "script " + m_name + " line " + std::to_string(m_line) + ": " + message;
+                return Next::Error;
+        }
+    }
+    return Next::End;
 }
 
 }  // namespace rs::desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,31 @@ private:
 
 /// The text of a command as a script would write it (for messages and tests).
 std::string describe(const ScriptCommand& command);
+
+/// Where the commands of a run come from: a file, parsed whole before the run starts (so a
+/// mistake stops it before anything runs), or "-", a stream read as the run goes.
+class ScriptSource {
+public:
+    /// `input` is what "-" reads.
+    explicit ScriptSource(std::istream& input);
+
+    /// False with a message when the file cannot be read or does not parse.
+    bool open(const std::string& name, std::string& error);
+
+    enum class Next { Command, End, Error };
+    Next next(ScriptCommand& out, std::string& error);
+
+    /// open() failed on a malformed line, not on reading the file.
+    bool failedToParse() const { return m_failed; }
+
+private:
+    std::istream& m_input;
+    std::string m_name;
+    bool m_stream = false;
+    bool m_failed = false;
+    std::vector<ScriptCommand> m_commands;
+    std::size_t m_index = 0;
+    int m_line = 0;
+};
 
 }  // namespace rs::desktop

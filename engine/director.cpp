@@ -147,6 +147,7 @@ void Director::reset(Backends backends) {
     m_backends = std::move(backends);
     m_view.reset();
     m_squeeze = nullptr;
+    m_squeezeActionTag.reset();
     m_interval = 1.0f / 60.0f;
     m_animating = true;
     m_justStarted = false;

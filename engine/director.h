@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,9 +145,16 @@ public:
     /// Keeps `node` alive until the end of the frame, then destroys it.
     void release(std::unique_ptr<Node> node);
 
-    /// Where new scenes get their vertical squeeze (defaults to 1).
-    void setSqueezeSource(std::function<float()> source) { m_squeeze = std::move(source); }
+    /// Where new scenes get their vertical squeeze (defaults to 1), and the tag of the action
+    /// that animates it on the running scene, which a starting transition stops on both of its
+    /// scenes (it carries the squeeze for them).
+    void setSqueezeSource(std::function<float()> source,
+                          std::optional<int> actionTag = std::nullopt) {
+        m_squeeze = std::move(source);
+        m_squeezeActionTag = actionTag;
+    }
     float squeeze() const { return m_squeeze ? m_squeeze() : 1.0f; }
+    std::optional<int> squeezeActionTag() const { return m_squeezeActionTag; }
 
     // --- input ----------------------------------------------------------------------------------
     /// Touches at surface pixels. Ignored while a transition runs or a scene change is pending.
@@ -183,6 +191,7 @@ private:
     std::unique_ptr<Scene> m_pending;
     std::vector<std::unique_ptr<Node>> m_graveyard;
     std::function<float()> m_squeeze;
+    std::optional<int> m_squeezeActionTag;
     struct ActiveTouch {
         int id;
         Vec2 start;

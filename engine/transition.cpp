@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/director.h"
 #include "engine/renderer.h"
@@ -23,7 +24,12 @@ void Transition::onEnter() {
     Scene::onEnter();
     m_elapsed = 0.0f;
     m_finished = false;
-    // The transition carries the squeeze for both while it plays.
+    // The transition carries the squeeze for both while it plays. A squeeze still animating
+    // the outgoing scene would go on moving it and squeeze the picture a second time.
+    if (const std::optional<int> squeezeTag = Director::get().squeezeActionTag()) {
+        if (m_out) m_out->stopActionsByTag(*squeezeTag);
+        if (m_in) m_in->stopActionsByTag(*squeezeTag);
+    }
     if (m_out) m_out->setScale(1.0f, 1.0f);
     if (m_in) {
         m_in->setScale(1.0f, 1.0f);

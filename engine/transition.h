@@ -7,8 +7,9 @@
 namespace rs {
 
 /// A scene that hands over from the running scene to `incoming`. Both scenes keep running while
-/// it plays; input is ignored. On start both are set to scale 1 (the transition itself carries
-/// the squeeze); on hand-over the incoming scene takes the current squeeze.
+/// it plays; input is ignored. On start both are set to scale 1 and the squeeze's animation on
+/// them stops (the transition itself carries the squeeze); on hand-over the incoming scene takes
+/// the current squeeze.
 class Transition : public Scene {
 public:
     Transition(float seconds, std::unique_ptr<Scene> incoming);

@@ -73,10 +73,12 @@ void scaleView(float heightPixels) {
 }
 
 void installSqueeze() {
-    Director::get().setSqueezeSource([] {
-        settleKeptHeight();
-        return View_Factor;
-    });
+    Director::get().setSqueezeSource(
+        [] {
+            settleKeptHeight();
+            return View_Factor;
+        },
+        kSqueezeActionTag);
 }
 
 void resetViewFactor() {

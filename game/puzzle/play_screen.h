@@ -117,6 +117,9 @@ private:
     /// Hands `next` to the director inside a fade; keeps the running scene when `next` is null.
     static void fadeTo(std::unique_ptr<rs::Scene> next, float seconds);
     void playEffect(const char* file) const;
+    /// Records the solve (LOOP_HS 1, the best value lowered to the moves when fewer) in one
+    /// flush; once per screen.
+    void settleSolve();
 
     void slideBall(int direction);
     void shiftColumn(rs::game::rules::ParkColumn column, rs::game::rules::Shift direction);
@@ -134,4 +137,6 @@ private:
     int m_swipeTouchId = -1;
     // Where each ball's latest move action goes.
     rs::Vec2 m_ballTarget[26] = {};
+    // The solve's record is in the store (by Game_Over, or by leaving in the solved second).
+    bool m_solveSettled = false;
 };

@@ -20,16 +20,7 @@ void Play_Screen::Game_Over(float /*dt*/) {
     AdCall_Jni::showFullScreenAd();
     Game_State = 1000;
 
-    rs::Settings& store = rs::Director::get().settings();
-    LOOP_HS = 1;
-    store.setInt(rs::game::kLoopHsKey, LOOP_HS);
-    store.flush();
-    if (Move_Count < LEVEL_HSCORE) {
-        LEVEL_HSCORE = Move_Count;
-        Best_Label->setText(rs::formatString("%d", LEVEL_HSCORE));
-        store.setInt(rs::game::kLevelHscoreKey, LEVEL_HSCORE);
-        store.flush();
-    }
+    settleSolve();
 
     playEffect("level Complete.mp3");
 
@@ -74,6 +65,23 @@ void Play_Screen::Game_Over(float /*dt*/) {
     Result_Menu = addChild(std::move(menu), 51);
 }
 
+void Play_Screen::settleSolve() {
+    if (m_solveSettled) return;
+    m_solveSettled = true;
+    // One flush for both values, which the store saves as a whole: with a flush after each,
+    // a crash between the two left LOOP_HS 1 beside the most moves of the unsolved games as
+    // the fewest moves of a solved one.
+    rs::Settings& store = rs::Director::get().settings();
+    LOOP_HS = 1;
+    store.setInt(rs::game::kLoopHsKey, LOOP_HS);
+    if (Move_Count < LEVEL_HSCORE) {
+        LEVEL_HSCORE = Move_Count;
+        Best_Label->setText(rs::formatString("%d", LEVEL_HSCORE));
+        store.setInt(rs::game::kLevelHscoreKey, LEVEL_HSCORE);
+    }
+    store.flush();
+}
+
 void Play_Screen::Sound_Click() {
     playEffect("Button.mp3");
 }
@@ -94,5 +102,8 @@ void Play_Screen::Play_Method(rs::MenuItem* /*sender*/) {
 
 void Play_Screen::onKeyReleased(int keyCode) {
     if (keyCode != rs::kKeyBack) return;
+    // The fade ends this screen before Game_Over would record a solve made less than half a
+    // second ago; the solve is recorded now instead.
+    if (Game_State == 110) settleSolve();
     fadeTo(HelloWorld::makeScene(), 0.5f);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 
 #include "desktop/json_writer.h"
 #include "desktop/options.h"
@@ -108,6 +109,83 @@ TEST(Script, AWholeScriptStopsAtTheFirstMalformedLineAndNamesIt) {
     EXPECT_TRUE(reader.next(c, error));
     EXPECT_FALSE(reader.next(c, error));
     EXPECT_EQ(error.line, 3);
+}
+
+TEST(Script, StandardInputIsReadAsTheRunGoesAndAMalformedLineIsNamed) {
+    std::istringstream in("state\n\n# comment\nframes 3\nbogus\nstate\n");
+    ScriptSource source(in);
+    std::string error;
+    ASSERT_TRUE(source.open("-", error)) << error;
+    ScriptCommand c;
+    ASSERT_EQ(source.next(c, error), ScriptSource::Next::Command);
+    EXPECT_EQ(c.kind, K::State);
+    ASSERT_EQ(source.next(c, error), ScriptSource::Next::Command);
+    EXPECT_EQ(c.kind, K::Frames);
+    EXPECT_EQ(c.line, 4);
+    EXPECT_EQ(source.next(c, error), ScriptSource::Next::Error);
+    EXPECT_EQ(error.rfind("script standard input line 5: ", 0), 0u) << error;
+
+    std::istringstream empty("");
+    ScriptSource none(empty);
+    ASSERT_TRUE(none.open("-", error));
+    EXPECT_EQ(none.next(c, error), ScriptSource::Next::End);
+}
+
+TEST(Script, AFileThatCannotBeReadIsNotAParseFailure) {
+    std::istringstream unused;
+    ScriptSource source(unused);
+    std::string error;
+    EXPECT_FALSE(source.open("/nonexistent/script.txt", error));
+    EXPECT_FALSE(source.failedToParse());
+    EXPECT_NE(error.find("cannot read script"), std::string::npos) << error;
+}
+
+TEST(Options, SolveStandsAloneAndDemoGoesWithAnyRun) {
+    struct Case {
+        std::vector<std::string> args;
+        int solve;  // the deal, or -1 for a refusal
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--solve"}, 1, ""},
+        {{"--solve", "7"}, 7, ""},
+        {{"--solve=1000000"}, 1000000, ""},
+        {{"--solve", "0"}, -1, "deal number from 1 to 1000000, not \"0\""},
+        {{"--solve=x"}, -1, "not \"x\""},
+        {{"--solve", "2", "3"}, -1, "stands alone"},
+        {{"--headless", "--solve"}, -1, "stands alone"},
+        {{"--solve", "--frames", "3"}, -1, "stands alone"},
+        {{"--solve", "--help"}, -1, "stands alone"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(parseOptions(c.args, o, error), c.solve > 0) << c.args[0] << " " << error;
+        if (c.solve > 0) {
+            EXPECT_EQ(o.solve, c.solve) << c.args[0];
+        } else {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.args[0] << " -> " << error;
+        }
+    }
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--headless", "--demo", "--frames", "9"}, o, error)) << error;
+    EXPECT_TRUE(o.demo);
+    EXPECT_EQ(o.solve, 0);
+    ASSERT_TRUE(parseOptions({"--frames", "9"}, o, error)) << error;
+    EXPECT_FALSE(o.demo);
+}
+
+TEST(Options, HelpNamesEveryFlagOnce) {
+    const std::string text = usage();
+    for (const char* flag : {"--size WxH", "--zoom F", "--assets DIR", "--data-dir DIR",
+                             "--log-level LEVEL", "--headless", "--frames N", "--script FILE",
+                             "--screenshot FILE.png", "--solve [N]", "--demo", "--help"}) {
+        const auto at = text.find(flag);
+        ASSERT_NE(at, std::string::npos) << flag;
+        EXPECT_EQ(text.find(std::string("  ") + flag, at + 1), std::string::npos) << flag;
+    }
+    EXPECT_EQ(text.rfind("Usage: rowshift [options]\n", 0), 0u) << text;
 }
 
 TEST(Options, DefaultsAndEveryFlag) {

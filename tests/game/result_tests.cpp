@@ -81,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The move raised the best to 1 (one flush), the solve records LOOP_HS (another).
         BestCase{"FirstSolveOnFirstLaunch", 0, 0, 1, 1, 2},
-        // Abandoned games left a best of 40: the solve lowers it to its own count.
-        BestCase{"FirstSolveBelowTheAbandonedBest", 0, 40, 5, 5, 2},
+        // Abandoned games left a best of 40: the solve lowers it to its own count, in the same
+        // flush that records LOOP_HS.
+        BestCase{"FirstSolveBelowTheAbandonedBest", 0, 40, 5, 5, 1},
         BestCase{"FirstSolveThatRaisedTheBest", 0, 3, 12, 12, 2},
         BestCase{"LaterSolveWithMoreMoves", 1, 10, 14, 10, 1},
-        BestCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 2},
+        BestCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 1},
         BestCase{"LaterSolveWithEqualMoves", 1, 10, 10, 10, 1}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -292,13 +293,78 @@ TEST_P(BackKeyTest, GoesToTheMenuThroughAHalfSecondFadeInEveryState) {
     h().frames(7);
     EXPECT_NE(runningLayer<HelloWorld>(), nullptr);
     EXPECT_TRUE(newEffects().empty());
-    EXPECT_EQ(h().settings().flushCount(), flushes);
+    // Only a solve that Game_Over has not recorded yet is saved (see LeavingInTheSolvedSecond).
+    EXPECT_EQ(h().settings().flushCount(), flushes + (GetParam() == Moment::Solved ? 1 : 0));
     EXPECT_TRUE(AdCall_Jni::takeCalls().empty()) << "a pending Game_Over dies with its screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, BackKeyTest,
                          ::testing::Values(Moment::BeforeTheFirstTap, Moment::Playing,
                                            Moment::Solved, Moment::Panel));
+
+struct LeaveCase {
+    const char* name;
+    int loopHs;
+    int storedBest;
+    int moves;
+    int best;      // after the solve
+    int keyFrame;  // frames after the solve was found; Game_Over comes at 60
+};
+
+class LeavingInTheSolvedSecond : public ResultTest,
+                                 public ::testing::WithParamInterface<LeaveCase> {};
+
+// The back key's fade is over before Game_Over when the key comes within half a second of the
+// solve: the solve is recorded when the key comes, in one flush, and a Game_Over that still
+// runs on the fading screen records nothing more.
+TEST_P(LeavingInTheSolvedSecond, RecordsTheSolveOnceBeforeTheScreenGoes) {
+    const LeaveCase& c = GetParam();
+    rs::testing::HarnessOptions options;
+    if (c.storedBest != 0) options.settings["LEVEL_HSCORE_KEY"] = c.storedBest;
+    if (c.loopHs != 0) options.settings["LOOP_HS_KEY"] = c.loopHs;
+    LEVEL_HSCORE = c.storedBest;
+    LOOP_HS = c.loopHs;
+    open(options);
+    solve(c.moves);
+    h().frames(c.keyFrame);
+    ASSERT_EQ(s().Game_State, 110);
+    const int flushes = h().settings().flushCount();
+    newEffects();
+    AdCall_Jni::takeCalls();
+
+    h().key(rs::kKeyBack);
+    EXPECT_EQ(LOOP_HS, 1);
+    EXPECT_EQ(LEVEL_HSCORE, c.best);
+    EXPECT_EQ(flushed("LOOP_HS_KEY"), 1);
+    EXPECT_EQ(flushed("LEVEL_HSCORE_KEY"), c.best);
+    EXPECT_EQ(h().settings().flushCount(), flushes + 1);
+    EXPECT_FALSE(h().settings().dirty());
+    EXPECT_TRUE(AdCall_Jni::takeCalls().empty()) << "the key itself asks for no advertisement";
+    EXPECT_TRUE(newEffects().empty());
+    EXPECT_TRUE(h().director().isSceneChangePending());
+
+    // The same 0.5 s fade to the menu as ever.
+    h().frames(25);
+    EXPECT_TRUE(h().director().inTransition());
+    const bool gameOverRan = !AdCall_Jni::takeCalls().empty();
+    EXPECT_EQ(gameOverRan, c.keyFrame + 25 >= 60);
+    h().frames(7);
+    ASSERT_NE(runningLayer<HelloWorld>(), nullptr);
+    EXPECT_EQ(LOOP_HS, 1);
+    EXPECT_EQ(LEVEL_HSCORE, c.best);
+    EXPECT_EQ(flushed("LEVEL_HSCORE_KEY"), c.best);
+    EXPECT_EQ(h().settings().flushCount(), flushes + 1) << "recorded a second time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeavingInTheSolvedSecond,
+                         ::testing::Values(
+                             // Abandoned games left a best of 40; the first solve took 5 moves.
+                             LeaveCase{"FirstSolveRightAway", 0, 40, 5, 5, 0},
+                             LeaveCase{"FirstSolveJustBeforeGameOver", 0, 40, 5, 5, 50},
+                             LeaveCase{"FirstSolveThatRaisedTheBest", 0, 3, 12, 12, 10},
+                             LeaveCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 29},
+                             LeaveCase{"LaterSolveWithMoreMoves", 1, 10, 14, 10, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rs::game::testing

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/director.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
 #include "engine/transition.h"
 #include "game/app/app.h"
 #include "game/app/globals.h"
@@ -195,6 +197,39 @@ TEST_F(SqueezeTest, TheFadeCarriesTheSqueezeAndHandsItToTheIncomingScene) {
     h.frames(30);
     ASSERT_EQ(h.director().runningScene(), incoming);
     EXPECT_EQ(incoming->scaleY(), View_Factor);
+}
+
+// The squeeze is still animating the running scene when a fade starts: the fade carries the
+// squeeze from its first frame, so the animation must not go on squeezing the scene inside it.
+TEST_F(SqueezeTest, AFadeStartedWhileTheSqueezeMovesSqueezesThePictureOnceInEveryFrame) {
+    Scene* first = launchBareScene();
+    ASSERT_NE(first, nullptr);
+    first->addChild(std::make_unique<Sprite>("Mainscreen_BG.png"));
+    game::scaleView(192.0f);
+    h.frames(3);
+    ASSERT_TRUE(squeezing(first));
+
+    auto next = std::make_unique<Scene>();
+    next->addChild(std::make_unique<Sprite>("PlayScreen_BG.png"));
+    Scene* incoming = next.get();
+    ASSERT_TRUE(h.director().replaceScene(FadeTransition::create(0.5f, std::move(next))));
+    // Every frame of the fade and the first ones after it: the one picture drawn is squeezed by
+    // exactly the factor (its sprite is unscaled, so its vertical scale is the squeeze).
+    for (int frame = 0; frame < 35; ++frame) {
+        h.frames(1);
+        int pictures = 0;
+        for (const NullRenderer::Recorded& item : h.renderer().lastFrame()) {
+            if (item.kind != DrawItem::Kind::Image) continue;
+            ++pictures;
+            EXPECT_FLOAT_EQ(item.world.d, factorFor(192.0f))
+                << "frame " << frame << " of the fade: " << item.content;
+        }
+        EXPECT_EQ(pictures, 1) << "frame " << frame;
+        if (frame == 0) {
+            EXPECT_FALSE(squeezing(first)) << "the animation runs on in the fade";
+        }
+    }
+    EXPECT_EQ(h.director().runningScene(), incoming);
 }
 
 TEST_F(SqueezeTest, ACallDuringAFadeSqueezesTheFadeAndTheIncomingSceneTakesTheFactor) {

@@ -42,14 +42,20 @@ int LogCapture::countExact(std::string_view text) const {
 
 Harness::Harness(HarnessOptions options) {
     auto audio = std::make_unique<RecordingAudio>();
-    auto settings = std::make_unique<MemorySettings>();
     auto renderer = std::make_unique<NullRenderer>();
     auto images = std::make_unique<PngHeaderImageInfo>(options.assetDir);
     m_audio = audio.get();
-    m_settings = settings.get();
     m_renderer = renderer.get();
     m_images = images.get();
-    for (const auto& [key, value] : options.settings) settings->seed(key, value);
+    std::unique_ptr<Settings> settings;
+    if (options.store) {
+        settings = options.store();
+    } else {
+        auto memory = std::make_unique<MemorySettings>();
+        for (const auto& [key, value] : options.settings) memory->seed(key, value);
+        m_settings = memory.get();
+        settings = std::move(memory);
+    }
 
     Backends backends;
     backends.renderer = std::move(renderer);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,9 @@ struct HarnessOptions {
     /// Values the settings store starts with, as a previous run would have left them.
     std::map<std::string, int> settings;
     std::string assetDir = ROWSHIFT_ASSET_DIR;
+    /// When set, the director's store comes from here instead (a real file, say); `settings`
+    /// is then not used and Harness::settings() is not available.
+    std::function<std::unique_ptr<Settings>()> store;
 };
 
 /// A headless director: recording audio, in-memory settings, a null renderer that still walks the
@@ -78,6 +83,7 @@ public:
     void tap(Vec2 scenePoint, int id = 0);
 
     RecordingAudio& audio() { return *m_audio; }
+    /// The in-memory store (not with HarnessOptions::store).
     MemorySettings& settings() { return *m_settings; }
     NullRenderer& renderer() { return *m_renderer; }
     PngHeaderImageInfo& images() { return *m_images; }

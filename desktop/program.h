@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "desktop/backends.h"
+#include "desktop/demo.h"
+#include "desktop/options.h"
+#include "desktop/script.h"
+#include "desktop/sdl_input.h"
+#include "desktop/sdl_session.h"
+
+namespace rs::game {
+class RowshiftApp;
+}
+
+namespace rs::desktop {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+/// One run of the game: finds the assets, starts SDL (and the window), installs the backends,
+/// launches the game and runs the frame loop, driven by the window's events, a script or a
+/// frame count, until it ends. Returns the exit status.
+class Program : private InputTarget {
+public:
+    /// `scriptInput` is what a script named "-" reads.
+    Program(Options o, std::istream& scriptInput);
+    ~Program() override;
+
+    int run();
+
+private:
+    int loop(game::RowshiftApp& app);
+    void frame();
+    bool execute(game::RowshiftApp& app, const ScriptCommand& c);
+    bool screenshot(const std::string& path);
+
+    // The window's input.
+    void touchBegan(int id, Vec2 at) override;
+    void touchMoved(int id, Vec2 at) override;
+    void touchEnded(int id, Vec2 at) override;
+    void keyReleased(int code) override;
+    void hintAsked() override;
+    void toBackground() override;
+    void toForeground() override;
+
+    Options m_o;
+    std::unique_ptr<Demo> m_demo;
+    ScriptSource m_script;
+    // Declared before the backends: SDL goes after them.
+    SdlSession m_sdl;
+    DesktopBackends m_backends;
+    std::unique_ptr<SdlInput> m_input;
+    game::RowshiftApp* m_app = nullptr;
+    std::uint64_t m_frame = 0;
+    Uint64 m_last = 0;
+    bool m_background = false;
+};
+
+}  // namespace rs::desktop

@@ -1,0 +1,119 @@
+#include "desktop/sdl_input.h"
+
+#include "desktop/window_mapping.h"
+#include "engine/events.h"
+
+namespace rs::desktop {
+
+SdlInput::SdlInput(SDL_Window* window, Size surface, InputTarget& target)
+    : m_window(window), m_surface(surface), m_target(target) {}
+
+Vec2 SdlInput::toSurface(float x, float y) const {
+    int pw = 0;
+    int ph = 0;
+    int ww = 0;
+    int wh = 0;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    SDL_GetWindowSizeInPixels(m_window, &pw, &ph);
+    return windowToSurface(Vec2{x, y}, Size{float(ww), float(wh)}, Size{float(pw), float(ph)},
+                           m_surface);
+}
+
+int SdlInput::fingerId(SDL_FingerID finger, bool add) {
+    const auto it = m_fingers.find(finger);
+    if (it != m_fingers.end()) return it->second;
+    if (!add) return -1;
+    int id = 1;  // 0 is the mouse
+    for (;; ++id) {
+        bool taken = false;
+        for (const auto& [f, used] : m_fingers) taken = taken || used == id;
+        if (!taken) break;
+    }
+    m_fingers.emplace(finger, id);
+    return id;
+}
+
+bool SdlInput::poll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (!handle(e)) return false;
+    }
+    return true;
+}
+
+bool SdlInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+            m_target.toBackground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            m_target.toForeground();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    m_target.toBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    m_target.toForeground();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            m_mouseDown = true;
+            m_target.touchBegan(0, toSurface(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+            m_target.touchMoved(0, toSurface(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !m_mouseDown) {
+                break;
+            }
+            m_mouseDown = false;
+            m_target.touchEnded(0, toSurface(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are fractions of the window, outside [0, 1] when off it.
+            int ww = 0;
+            int wh = 0;
+            SDL_GetWindowSize(m_window, &ww, &wh);
+            const Vec2 at = toSurface(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+            const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
+            if (e.type == SDL_FINGERDOWN) {
+                m_target.touchBegan(id, at);
+            } else if (e.type == SDL_FINGERMOTION) {
+                m_target.touchMoved(id, at);
+            } else {
+                m_target.touchEnded(id, at);
+                m_fingers.erase(e.tfinger.fingerId);
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_h) m_target.hintAsked();
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                e.key.keysym.sym == SDLK_AC_BACK) {
+                m_target.keyReleased(kKeyBack);
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace rs::desktop

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+
+#include "engine/geometry.h"
+
+namespace rs::desktop {
+
+/// What the window's events become: touches in surface pixels (origin top left), the back key,
+/// the hint key and the application leaving or returning to the foreground.
+class InputTarget {
+public:
+    virtual ~InputTarget() = default;
+    virtual void touchBegan(int id, Vec2 at) = 0;
+    virtual void touchMoved(int id, Vec2 at) = 0;
+    virtual void touchEnded(int id, Vec2 at) = 0;
+    virtual void keyReleased(int code) = 0;
+    virtual void hintAsked() = 0;
+    virtual void toBackground() = 0;
+    virtual void toForeground() = 0;
+};
+
+/// Turns SDL's events for a window showing a surface of `surface` pixels into calls on a
+/// target. The left mouse button is touch 0; each finger down gets the lowest free id from 1,
+/// kept until that finger lifts.
+class SdlInput {
+public:
+    SdlInput(SDL_Window* window, Size surface, InputTarget& target);
+
+    /// False when the event asks to quit.
+    bool handle(const SDL_Event& e);
+    /// Handles every pending event; false when the window was closed.
+    bool poll();
+
+private:
+    Vec2 toSurface(float x, float y) const;
+    int fingerId(SDL_FingerID finger, bool add);
+
+    SDL_Window* m_window;
+    Size m_surface;
+    InputTarget& m_target;
+    bool m_mouseDown = false;
+    std::map<SDL_FingerID, int> m_fingers;
+};
+
+}  // namespace rs::desktop

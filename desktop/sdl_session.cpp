@@ -1,0 +1,106 @@
+#include "desktop/sdl_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "desktop/window_mapping.h"
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace rs::desktop {
+namespace {
+constexpr const char* kTag = "desktop";
+}  // namespace
+
+SdlSession::~SdlSession() {
+    if (m_window != nullptr) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    if (m_started) SDL_Quit();
+    m_started = false;
+}
+
+bool SdlSession::start(bool headless) {
+    if (headless) {
+        // Nothing of SDL's video or audio: no display and no device are needed.
+        if (SDL_Init(0) != 0) {
+            std::fprintf(stderr, "rowshift: SDL does not start: %s\n", SDL_GetError());
+            return false;
+        }
+        m_started = true;
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    bool started = false;
+    std::string why;
+#ifdef __linux__
+    // Without a display server SDL's probes print their own complaints before failing.
+    const bool noServer = std::getenv("DISPLAY") == nullptr &&
+                          std::getenv("WAYLAND_DISPLAY") == nullptr &&
+                          std::getenv("SDL_VIDEODRIVER") == nullptr;
+    if (noServer) why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+#else
+    const bool noServer = false;
+#endif
+    if (!noServer) {
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        m_started = started;
+        const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+        const std::string name = driver != nullptr ? driver : "";
+        if (!started) {
+            why = SDL_GetError();
+        } else if (name == "dummy" || name == "offscreen" || SDL_GetNumVideoDisplays() < 1) {
+            why = "video driver \"" + name + "\"";
+            started = false;
+        }
+    }
+    if (!started) {
+        std::fprintf(stderr,
+                     "rowshift: no display to open a window on (%s); run without one with "
+                     "--headless, for example: rowshift --headless --frames 120 "
+                     "--screenshot out.png\n",
+                     why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SdlSession::openWindow(int width, int height, float zoom) {
+    if (zoom <= 0) {
+        SDL_Rect usable{0, 0, width, height};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        zoom = fitZoom(Size{float(width), float(height)}, Size{float(usable.w), float(usable.h)});
+    }
+    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * zoom + 0.5f));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * zoom + 0.5f));
+    // The GL surface the game asked for.
+    const SurfaceAttributes a = View::surfaceAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingCount > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingCount);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    m_window = SDL_CreateWindow("Rowshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                flags | SDL_WINDOW_OPENGL);
+    m_accelerated = m_window != nullptr;
+    if (m_window == nullptr) {
+        RS_LOGW(kTag, "no GL window with the surface asked for (%s): drawing in software",
+                SDL_GetError());
+        SDL_GL_ResetAttributes();
+        m_window = SDL_CreateWindow("Rowshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                    h, flags);
+    }
+    if (m_window == nullptr) {
+        std::fprintf(stderr, "rowshift: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rs::desktop

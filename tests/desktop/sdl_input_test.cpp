@@ -1,0 +1,211 @@
+// SDL's window events as the game's touches and keys, through SDL's own event queue on its
+// dummy video driver.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "desktop/sdl_input.h"
+#include "engine/events.h"
+
+namespace rs::desktop {
+namespace {
+
+struct Call {
+    std::string what;
+    int id = 0;  // touch id or key code
+    float x = 0;
+    float y = 0;
+    bool operator==(const Call& o) const {
+        return what == o.what && id == o.id && x == o.x && y == o.y;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& c) {
+    return out << c.what << " " << c.id << " (" << c.x << ", " << c.y << ")";
+}
+
+class Recorder : public InputTarget {
+public:
+    void touchBegan(int id, Vec2 at) override { calls.push_back({"began", id, at.x, at.y}); }
+    void touchMoved(int id, Vec2 at) override { calls.push_back({"moved", id, at.x, at.y}); }
+    void touchEnded(int id, Vec2 at) override { calls.push_back({"ended", id, at.x, at.y}); }
+    void keyReleased(int code) override { calls.push_back({"key", code}); }
+    void hintAsked() override { calls.push_back({"hint"}); }
+    void toBackground() override { calls.push_back({"background"}); }
+    void toForeground() override { calls.push_back({"foreground"}); }
+    std::vector<Call> calls;
+};
+
+// A 540 x 960 window showing the 1080 x 1920 surface: two surface pixels a window point.
+class SdlInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        m_window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(m_window, nullptr) << SDL_GetError();
+        m_input = std::make_unique<SdlInput>(m_window, Size{1080, 1920}, m_target);
+        // What the driver queued for the new window is not under test.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        m_input.reset();
+        if (m_window != nullptr) SDL_DestroyWindow(m_window);
+        SDL_Quit();
+    }
+
+    void push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.which = which;
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    }
+    // x and y are fractions of the window, as SDL gives them for fingers.
+    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    }
+    void window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(m_window);
+        e.window.event = event;
+        push(e);
+    }
+    void key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        push(e);
+    }
+    std::vector<Call> poll() {
+        EXPECT_TRUE(m_input->poll());
+        std::vector<Call> out;
+        out.swap(m_target.calls);
+        return out;
+    }
+
+    SDL_Window* m_window = nullptr;
+    Recorder m_target;
+    std::unique_ptr<SdlInput> m_input;
+};
+
+TEST_F(SdlInputTest, TheLeftMouseButtonIsTouchZeroInSurfacePixels) {
+    mouse(SDL_MOUSEMOTION, 10, 10);  // no button down yet: not a touch
+    mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+    mouse(SDL_MOUSEMOTION, 300, 500);
+    mouse(SDL_MOUSEBUTTONUP, 310, 510);
+    mouse(SDL_MOUSEMOTION, 320, 520);  // lifted: not a touch
+    const std::vector<Call> expected{
+        {"began", 0, 540, 960}, {"moved", 0, 600, 1000}, {"ended", 0, 620, 1020}};
+    EXPECT_EQ(poll(), expected);
+}
+
+TEST_F(SdlInputTest, OtherButtonsAndTheMouseSdlMakesFromFingersAreNotTouches) {
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONUP, 100, 100, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    mouse(SDL_MOUSEMOTION, 120, 100, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    mouse(SDL_MOUSEBUTTONUP, 120, 100, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    EXPECT_EQ(poll(), std::vector<Call>{});
+}
+
+TEST_F(SdlInputTest, FingersTakeTheLowestFreeIdFromOneBesideTheMouse) {
+    mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
+    finger(SDL_FINGERDOWN, 700, 0.5f, 0.5f);
+    finger(SDL_FINGERDOWN, 800, 0.25f, 0.75f);
+    finger(SDL_FINGERMOTION, 700, 0.5f, 0.25f);
+    finger(SDL_FINGERUP, 700, 0.5f, 0.25f);
+    finger(SDL_FINGERDOWN, 900, 1.0f, 1.0f);  // the freed id again
+    finger(SDL_FINGERUP, 800, 0.25f, 0.75f);
+    const std::vector<Call> expected{
+        {"began", 0, 0, 0},      {"began", 1, 540, 960}, {"began", 2, 270, 1440},
+        {"moved", 1, 540, 480},  {"ended", 1, 540, 480}, {"began", 1, 1080, 1920},
+        {"ended", 2, 270, 1440},
+    };
+    EXPECT_EQ(poll(), expected);
+}
+
+TEST_F(SdlInputTest, AFingerLiftedOutsideTheWindowEndsItsTouchThere) {
+    finger(SDL_FINGERDOWN, 5, 0.9f, 0.5f);
+    finger(SDL_FINGERMOTION, 5, 1.1f, 0.5f);
+    finger(SDL_FINGERUP, 5, 1.25f, -0.1f);
+    // The finger is gone: what SDL still reports of it starts nothing.
+    finger(SDL_FINGERMOTION, 5, 0.5f, 0.5f);
+    finger(SDL_FINGERUP, 5, 0.5f, 0.5f);
+    const std::vector<Call> expected{
+        {"began", 1, 972, 960}, {"moved", 1, 1188, 960}, {"ended", 1, 1350, -192}};
+    const std::vector<Call> got = poll();
+    ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].what, expected[i].what) << i;
+        EXPECT_EQ(got[i].id, expected[i].id) << i;
+        EXPECT_FLOAT_EQ(got[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(got[i].y, expected[i].y) << i;
+    }
+}
+
+TEST_F(SdlInputTest, MinimiseAndRestoreAreBackgroundAndForeground) {
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_RESTORED);
+    window(SDL_WINDOWEVENT_HIDDEN);
+    window(SDL_WINDOWEVENT_SHOWN);
+    window(SDL_WINDOWEVENT_MAXIMIZED);
+    window(SDL_WINDOWEVENT_MOVED);
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    push(e);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    push(e);
+    const std::vector<Call> expected{{"background"}, {"foreground"}, {"background"}, {"foreground"},
+                                     {"foreground"}, {"background"}, {"foreground"}};
+    EXPECT_EQ(poll(), expected);
+}
+
+TEST_F(SdlInputTest, EscapeAndBackspaceReleasedAreTheBackKeyAndHAsksForAHint) {
+    key(SDL_KEYDOWN, SDLK_ESCAPE);  // only the release counts
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_BACKSPACE);
+    key(SDL_KEYUP, SDLK_AC_BACK);
+    key(SDL_KEYUP, SDLK_SPACE);
+    key(SDL_KEYUP, SDLK_h);
+    const std::vector<Call> expected{
+        {"key", kKeyBack}, {"key", kKeyBack}, {"key", kKeyBack}, {"hint"}};
+    EXPECT_EQ(poll(), expected);
+}
+
+TEST_F(SdlInputTest, ClosingTheWindowStopsThePoll) {
+    mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    EXPECT_FALSE(m_input->poll());
+    EXPECT_EQ(m_target.calls, (std::vector<Call>{{"began", 0, 540, 960}}));
+}
+
+}  // namespace
+}  // namespace rs::desktop
