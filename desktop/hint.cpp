@@ -74,8 +74,8 @@ void addBar(rs::Node& arrow, Color4 colour, Vec2 from, float length, float thick
 // An arrow pointing along its own +x, its tip at (length / 2, 0): a shaft and a two-stroke head,
 // light over a dark outline so it reads on every ball colour and on the board.
 void drawArrow(rs::Node& arrow, float length) {
-    const float thick = length * 0.16f;
-    const float head = length * 0.42f;
+    const float thick = length * 0.2f;
+    const float head = length * 0.45f;
     const Vec2 tip{length / 2, 0};
     for (int layer = 0; layer < 2; ++layer) {
         const float grow = layer == 0 ? thick * 0.5f : 0.0f;
@@ -117,7 +117,7 @@ void showArrow(Play_Screen& screen, const Move& move) {
     arrow->setRotation(degrees);
     const Vec2 start = at + way * (spacing * 0.55f);
     arrow->setPosition(start);
-    drawArrow(*arrow, spacing * 0.6f);
+    drawArrow(*arrow, spacing * 0.75f);
     rs::Node* shown = screen.addChild(std::move(arrow), 20);
     std::vector<std::unique_ptr<rs::IntervalAction>> steps;
     for (int n = 0; n < 2; ++n) {
