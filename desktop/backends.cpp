@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "desktop/folders.h"
+#include "desktop/gl_drawing.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_settings.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kTag = "desktop";
 }  // namespace
 
+DesktopBackends::DesktopBackends() = default;
+
 DesktopBackends::~DesktopBackends() {
     if (!m_installed) return;
     // SDL objects go before SDL itself does.
@@ -26,22 +29,63 @@ DesktopBackends::~DesktopBackends() {
     m_installed = false;
     m_renderer = nullptr;
     m_audio = nullptr;
+    m_gl.reset();
+}
+
+std::string DesktopBackends::drawingName() const {
+    if (m_gl != nullptr) return "OpenGL ES (" + m_gl->renderer().backendName() + ")";
+    return m_renderer != nullptr ? m_renderer->backendName() : "none";
+}
+
+int DesktopBackends::framesDrawn() const {
+    if (m_gl != nullptr) return m_gl->renderer().framesDrawn();
+    return m_renderer != nullptr ? m_renderer->framesDrawn() : 0;
+}
+
+void DesktopBackends::prepareScreenshot() {
+    // m_renderer is SDL's drawing; engine/gl's keeps every frame in its frame buffer.
+    const bool capturable = m_renderer == nullptr || m_renderer->lastFrameCapturable();
+    if (framesDrawn() > 0 && capturable) return;
+    if (m_renderer != nullptr) m_renderer->captureNextFrame();
+    Director::get().render();
+}
+
+void DesktopBackends::setOverlayText(const std::string& font, const std::string& text) {
+    if (m_renderer != nullptr) m_renderer->setOverlayText(font, text);
+}
+
+bool DesktopBackends::saveScreenshot(const std::string& path) {
+    if (m_gl != nullptr) return m_gl->saveScreenshot(path);
+    return m_renderer != nullptr && m_renderer->saveScreenshot(path);
 }
 
 bool DesktopBackends::install(const Options& o, SDL_Window* window, bool accelerated) {
     auto images = std::make_unique<SdlImageCache>();
     auto fonts = std::make_unique<SdlFontCache>();
-    std::unique_ptr<SdlRenderer> renderer =
-        window != nullptr
-            ? SdlRenderer::createForWindow(window, o.width, o.height, accelerated, *images, *fonts)
-            : SdlRenderer::createOffscreen(o.width, o.height, *images, *fonts);
-    if (renderer == nullptr) {
-        std::fprintf(stderr, "rowshift: cannot draw (see the log above)\n");
-        return false;
+    std::unique_ptr<Renderer> renderer;
+    if (o.renderer == Options::Renderer::Gl) {
+        std::string error;
+        m_gl = GlDrawing::create(window, o.width, o.height, *images, *fonts, error);
+        if (m_gl == nullptr) {
+            // No quiet fall-back: whoever asked for GL drawing wants to know.
+            std::fprintf(stderr, "rowshift: cannot draw with OpenGL ES 3: %s\n", error.c_str());
+            return false;
+        }
+        renderer = m_gl->takeRenderer();
+    } else {
+        std::unique_ptr<SdlRenderer> sdl =
+            window != nullptr ? SdlRenderer::createForWindow(window, o.width, o.height, accelerated,
+                                                             *images, *fonts)
+                              : SdlRenderer::createOffscreen(o.width, o.height, *images, *fonts);
+        if (sdl == nullptr) {
+            std::fprintf(stderr, "rowshift: cannot draw (see the log above)\n");
+            return false;
+        }
+        m_renderer = sdl.get();
+        renderer = std::move(sdl);
     }
     std::unique_ptr<Settings> settings = openSettings(o);
     if (settings == nullptr) return false;
-    m_renderer = renderer.get();
     auto audio =
         std::make_unique<RecordingAudio>(o.headless ? nullptr : std::make_unique<SdlAudio>());
     m_audio = audio.get();

@@ -31,8 +31,10 @@ Script commands, one a line ("#" starts a comment):
   hint                  print the next move of a solution, or "none" when there is none to make
   quit                  end the run
 
-In the window: the mouse and fingers are touches; Escape and Backspace are the back key;
-H pulses the ball or the column of the next move of a solution.
+In the window: the mouse and fingers are touches; Escape and Backspace are the back key
+(Escape on the title screen closes the program); H shows the next move of a solution on the
+board (solved without stopping the game); F11 or Alt+Enter switches full screen; F3 shows
+the frame rate. The window opens where it was last closed.
 
 Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.)";
 
@@ -55,10 +57,12 @@ struct Given {
     std::string frames;
     std::string script;
     std::string screenshot;
+    std::string renderer;
     std::string solve;
     bool headless = false;
     bool demo = false;
     bool help = false;
+    bool version = false;
 };
 
 /// The one description of the command line: what it parses and what --help shows.
@@ -84,12 +88,15 @@ void describe(CLI::App& app, Given& g) {
           "folder of the settings file (default: the per-user data folder)");
     value("--log-level", g.logLevel, "LEVEL", "debug, info, warn or error (default info)");
     app.add_flag("--headless", g.headless,
-                 "no window and no audio device: software drawing, sounds only recorded,\n"
+                 "no window and no audio device: off-screen drawing, sounds only recorded,\n"
                  "exactly 1/60 s per frame; needs --frames or --script");
     value("--frames", g.frames, "N", "run N frames, then quit");
     value("--script", g.script, "FILE",
           "run the commands in FILE (\"-\" = standard input), then quit");
     value("--screenshot", g.screenshot, "FILE.png", "write the last frame to FILE.png at the end");
+    value("--renderer", g.renderer, "R",
+          "sdl (default: SDL2's renderer, in software when headless) or gl (OpenGL\n"
+          "ES 3: SDL's context in the window, EGL's surfaceless platform headless)");
     value("--solve", g.solve, "[N]",
           "print a solution of the Nth deal of a fresh process (default 1), one\n"
           "move a line (\"slide ROW POS DIR\" or \"shift SIDE DIR\"), then a line\n"
@@ -98,6 +105,7 @@ void describe(CLI::App& app, Given& g) {
     app.add_flag("--demo", g.demo,
                  "the deal plays itself through the touch path, at a pace to follow,\n"
                  "on a settings store of its own that is thrown away at the end");
+    app.add_flag("--version", g.version, "print the program's version");
     app.add_flag("-h,--help", g.help, "show this text");
 }
 
@@ -160,6 +168,16 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
         return false;
     }
     out.screenshot = g.screenshot;
+    if (given("--renderer")) {
+        if (g.renderer == "sdl") {
+            out.renderer = Options::Renderer::Sdl;
+        } else if (g.renderer == "gl") {
+            out.renderer = Options::Renderer::Gl;
+        } else {
+            error = "--renderer needs sdl or gl, not \"" + g.renderer + "\"";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -221,8 +239,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     out.headless = g.headless;
     out.demo = g.demo;
     out.help = g.help;
+    out.version = g.version;
     if (!checkValues(g, app, out, error)) return false;
-    if (out.help) return true;
+    if (out.help || out.version) return true;
     if (out.frames >= 0 && !out.script.empty()) {
         error = "--frames and --script do not go together: a script counts its own frames";
         return false;

@@ -20,9 +20,13 @@ struct Options {
     std::int64_t frames = -1;  // -1: not given
     std::string script;        // "-" = standard input
     std::string screenshot;
+    /// Who draws: SDL2's renderer, or engine/gl on an OpenGL ES 3 context.
+    enum class Renderer { Sdl, Gl };
+    Renderer renderer = Renderer::Sdl;
     bool demo = false;  // the deal plays itself
     int solve = 0;      // --solve [N]: the deal to print a solution of; 0: not asked
     bool help = false;
+    bool version = false;  // --version: print the program's version
 };
 
 /// The highest deal --solve takes.

@@ -75,7 +75,8 @@ int Program::run() {
                         m_placeFile.c_str(), why.c_str());
             }
         }
-        if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom, place)) return kExitFailure;
+        const bool gles = m_o.renderer == Options::Renderer::Gl;
+        if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom, gles, place)) return kExitFailure;
         m_windowed = m_sdl.windowedPlace();
         InputTarget& input = *this;
         m_input = std::make_unique<SdlInput>(m_sdl.window(),
@@ -84,7 +85,7 @@ int Program::run() {
     if (!m_backends.install(m_o, m_sdl.window(), m_sdl.accelerated())) return kExitFailure;
     RS_LOGI(kTag, "assets \"%s\", settings \"%s\", %dx%d pixels, drawing: %s", assets.c_str(),
             m_backends.settingsPath().c_str(), m_o.width, m_o.height,
-            m_backends.renderer().backendName().c_str());
+            m_backends.drawingName().c_str());
 
     if (!app->launch()) {
         std::fprintf(stderr, "rowshift: the game did not start (see the log above)\n");
@@ -165,7 +166,7 @@ void Program::frame() {
         m_stats.add(elapsed, work);
         if (m_stats.reportDue()) RS_LOGD(kTag, "%s", m_stats.report().c_str());
         if (m_stats.takeFigureChanged() && m_showFrameRate) {
-            m_backends.renderer().setOverlayText(kFigureFont, m_stats.figure());
+            m_backends.setOverlayText(kFigureFont, m_stats.figure());
         }
     }
 }
@@ -224,14 +225,10 @@ bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
 }
 
 bool Program::screenshot(const std::string& path) {
-    SdlRenderer& renderer = m_backends.renderer();
-    // Before the first frame there is nothing drawn yet, and a window's frames go straight to
-    // the screen: draw the scene as it stands, to be captured.
-    if (renderer.framesDrawn() == 0 || !renderer.lastFrameCapturable()) {
-        renderer.captureNextFrame();
-        Director::get().render();
-    }
-    if (!renderer.saveScreenshot(path)) {
+    // Before the first frame there is nothing drawn yet, and a window's frames may go straight
+    // to the screen: then the scene is drawn as it stands, to be captured.
+    m_backends.prepareScreenshot();
+    if (!m_backends.saveScreenshot(path)) {
         std::fprintf(stderr, "rowshift: cannot write the screenshot \"%s\"\n", path.c_str());
         return false;
     }
@@ -292,7 +289,7 @@ void Program::toggleFullScreen() {
 
 void Program::toggleFrameRate() {
     m_showFrameRate = !m_showFrameRate;
-    m_backends.renderer().setOverlayText(kFigureFont, m_showFrameRate ? m_stats.figure() : "");
+    m_backends.setOverlayText(kFigureFont, m_showFrameRate ? m_stats.figure() : "");
 }
 
 void Program::windowPlaced() {

@@ -1,6 +1,10 @@
 #include "desktop/script.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -241,6 +245,15 @@ namespace {
 constexpr std::size_t kMaxScriptBytes = 64u << 20;
 }  // namespace
 
+std::string scriptFileProblem(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    // A folder reads as an empty script on some systems: it would run nothing and look fine.
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return "not a file or a FIFO";
+    return {};
+}
+
 ScriptSource::ScriptSource(std::istream& input) : m_input(input) {}
 
 bool ScriptSource::open(const std::string& name, std::string& error) {
@@ -249,9 +262,12 @@ bool ScriptSource::open(const std::string& name, std::string& error) {
         m_stream = true;
         return true;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        error = "cannot read script \"" + name + "\"";
+    const std::string problem = scriptFileProblem(name);
+    std::ifstream in;
+    if (problem.empty()) in.open(name, std::ios::binary);
+    if (!in.is_open()) {
+        error =
+            "cannot read script \"" + name + "\"" + (problem.empty() ? "" : " (" + problem + ")");
         return false;
     }
     std::string text;

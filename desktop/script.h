@@ -66,6 +66,10 @@ private:
     int m_line = 0;
 };
 
+/// Empty when `path` can be read as a script: a readable file or a FIFO. Otherwise why not
+/// ("a folder", "not a file or a FIFO", or the system's reason), for the one line that says so.
+std::string scriptFileProblem(const std::string& path);
+
 /// The text of a command as a script would write it (for messages and tests).
 std::string describe(const ScriptCommand& command);
 

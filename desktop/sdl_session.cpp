@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/gl_drawing.h"
 #include "desktop/window_icon.h"
 #include "desktop/window_mapping.h"
 #include "engine/director.h"
@@ -78,7 +79,7 @@ std::vector<ScreenArea> SdlSession::screens() {
     return out;
 }
 
-bool SdlSession::openWindow(int width, int height, float zoom,
+bool SdlSession::openWindow(int width, int height, float zoom, bool gles,
                             const std::optional<WindowPlace>& place) {
     // The place the player left the window at, unless the command line asks for a zoom or the
     // place is no longer on any screen.
@@ -112,9 +113,15 @@ bool SdlSession::openWindow(int width, int height, float zoom,
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingCount);
+    if (gles) requestGlesWindows();
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     m_window = SDL_CreateWindow("Rowshift", x, y, w, h, flags | SDL_WINDOW_OPENGL);
     m_accelerated = m_window != nullptr;
+    if (m_window == nullptr && gles) {
+        std::fprintf(stderr, "rowshift: cannot draw with OpenGL ES 3: no GL window (%s)\n",
+                     SDL_GetError());
+        return false;
+    }
     if (m_window == nullptr) {
         RS_LOGW(kTag, "no GL window with the surface asked for (%s): drawing in software",
                 SDL_GetError());

@@ -23,9 +23,9 @@ public:
 
     /// Opens the window for a surface of width x height pixels shown at `zoom` (0: fit the
     /// screen, or the remembered `place` when it is still on a screen): a GL window with the
-    /// surface the game asked for, else a plain one, with the program's icon. False with the
-    /// reason on standard error.
-    bool openWindow(int width, int height, float zoom,
+    /// surface the game asked for, else a plain one, with the program's icon; with `gles` a
+    /// window for an OpenGL ES 3 context or none. False with the reason on standard error.
+    bool openWindow(int width, int height, float zoom, bool gles = false,
                     const std::optional<WindowPlace>& place = std::nullopt);
 
     /// Where the window is now, while it is an ordinary window (not full screen, maximised or

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -11,13 +12,18 @@ namespace rs {
 
 /// Settings kept in a human-readable file of "KEY=123" lines (and "#" comments).
 ///
-/// Loading: a missing file means defaults. A file that cannot be read or does not parse is
+/// Loading: a missing file means defaults. A file that cannot be read or has no good line is
 /// never deleted: it is renamed aside (see keptAsidePath()), a warning names both paths and
-/// the store starts from defaults.
+/// the store starts from defaults. A file with good and bad lines keeps the good values; a
+/// copy of it is kept aside and one warning names the first bad line.
 ///
-/// flush() is crash-safe: the values go to a temporary file in the same folder, which is
-/// fsynced, renamed over the old file, and then the folder itself is fsynced. On slow flash the
-/// two syncs take longer than a frame; writeInBackground() moves them off the caller's thread.
+/// flush() is crash-safe: the values go to a new temporary file of the store's own in the
+/// file's folder, which is fsynced, renamed over the old file, and then the folder itself is
+/// fsynced. When the file is a symbolic link, the file it leads to is replaced that way, in its
+/// own folder, and the link stays. On slow flash the two syncs take longer than a frame;
+/// writeInBackground() moves them off the caller's thread. A save never writes a file that
+/// loading would refuse: past kMaxFileBytes, keys this program never asked for are left out.
+/// Saves that keep failing log one warning, and one line once saving works again.
 class FileSettings : public Settings {
 public:
     /// The file's name inside the data folder.
@@ -54,8 +60,8 @@ public:
     const std::string& keptAsidePath() const { return m_keptAside; }
     static bool isValidKey(std::string_view key);
 
-    /// Parses the file's text. False with a short reason (naming the line) when it is not a
-    /// settings file.
+    /// Parses the file's text into `out`, skipping bad lines. False when there was one, with a
+    /// short reason naming the first.
     static bool parse(std::string_view text, std::map<std::string, int, std::less<>>& out,
                       std::string& reason);
     /// The file text for `values`.
@@ -64,13 +70,22 @@ public:
 private:
     struct Writer;
     void load();
+    std::string asideName() const;
     void keepAside(const std::string& why);
+    void keepCopyAside(const std::string& text, const std::string& why);
+    /// Logs a change between failing and working saves; returns `ok`.
+    bool report(bool ok, const std::string& failure);
+    /// Leaves out keys nobody asked for until `text` fits; false when it still does not.
+    bool fitText(std::string& text);
     /// Writes `text` crash-safely over `path`. False with the warning to log in `failure`.
     static bool save(const std::string& path, const std::string& text, std::string& failure);
 
     std::string m_path;
     std::string m_keptAside;
     std::map<std::string, int, std::less<>> m_values;
+    /// Keys read or written by this program: never left out to make the file fit.
+    mutable std::set<std::string, std::less<>> m_used;
+    bool m_failing = false;
     /// The old file could not be moved aside: saving would overwrite it, so saving is refused.
     bool m_protectOldFile = false;
     std::unique_ptr<Writer> m_writer;

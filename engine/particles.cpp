@@ -443,6 +443,9 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
         if (!pngSize(png.data(), png.size(), size)) {
             return fail("\"textureImageData\" is not a PNG picture");
         }
+        const std::string refusal = pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
+                                                       static_cast<std::uint64_t>(size.height));
+        if (!refusal.empty()) return fail("\"textureImageData\" is " + refusal);
         const std::string key = sourceName + "#textureImageData";
         if (!Director::get().images().addImageData(key, png)) {
             return fail("\"textureImageData\" cannot be decoded");

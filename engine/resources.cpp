@@ -33,6 +33,17 @@ bool pngSize(const std::uint8_t* data, std::size_t length, Size& out) {
     return true;
 }
 
+std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height) {
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxPicturePixels) {
+        return {};
+    }
+    return formatString("%llu x %llu pixels, past the limit of %u a side and %llu in all",
+                        static_cast<unsigned long long>(width),
+                        static_cast<unsigned long long>(height), kMaxPictureSide,
+                        static_cast<unsigned long long>(kMaxPicturePixels));
+}
+
 PngHeaderImageInfo::PngHeaderImageInfo(std::string assetDir) : m_dir(std::move(assetDir)) {}
 
 Size PngHeaderImageInfo::imageSize(const std::string& file) {
@@ -53,6 +64,13 @@ Size PngHeaderImageInfo::imageSize(const std::string& file) {
                 static_cast<double>(kPlaceholderImageSize.width),
                 static_cast<double>(kPlaceholderImageSize.height));
         size = kPlaceholderImageSize;
+    } else if (const std::string refusal = pictureSizeRefusal(
+                   static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height));
+               !refusal.empty()) {
+        // As the drawing backends refuse it, so headless layouts match theirs.
+        RS_LOGE("engine", "picture \"%s\" is %s: using a placeholder", file.c_str(),
+                refusal.c_str());
+        size = kPlaceholderImageSize;
     }
     // Remembered either way, so a missing picture is reported once.
     m_sizes[file] = size;
@@ -63,6 +81,11 @@ bool PngHeaderImageInfo::addImageData(const std::string& key,
                                       const std::vector<std::uint8_t>& bytes) {
     Size size;
     if (!pngSize(bytes.data(), bytes.size(), size)) return false;
+    if (!pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
+                            static_cast<std::uint64_t>(size.height))
+             .empty()) {
+        return false;
+    }
     m_sizes[key] = size;
     return true;
 }

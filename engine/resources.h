@@ -50,6 +50,15 @@ private:
 /// Reads width and height from PNG bytes; false when they are not a PNG.
 bool pngSize(const std::uint8_t* data, std::size_t length, Size& out);
 
+/// The largest picture decoded (files, embedded textures, text): at most this many pixels a
+/// side, the largest texture common phone GPUs take...
+inline constexpr std::uint32_t kMaxPictureSide = 8192;
+/// ...and at most this many pixels in all (64 MiB decoded at four bytes a pixel).
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{4096} * 4096;
+/// Empty when a picture of `width` x `height` pixels may be decoded; else why not, for the
+/// one line that reports it. Checked from the header, before anything is allocated.
+std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height);
+
 /// Text size estimate without a font: each character 0.55 em wide, one line 1.2 em high.
 class ApproximateFontMetrics : public FontMetrics {
 public:

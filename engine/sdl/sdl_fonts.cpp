@@ -85,10 +85,26 @@ Size SdlFontCache::textSize(const std::string& fontFile, float pointSize, const 
 }
 
 SDL_Surface* SdlFontCache::renderText(const std::string& fontFile, int pixelSize,
-                                      const std::string& text) {
+                                      const std::string& text, bool* refused) {
+    if (refused != nullptr) *refused = false;
     if (text.empty()) return nullptr;
     TTF_Font* f = font(fontFile, std::clamp(pixelSize, 1, kMaxPixelSize));
     if (f == nullptr) return nullptr;
+    // Measured first: a long text at a large size would be a picture of gigabytes.
+    int w = 0;
+    int h = 0;
+    const bool measured = TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0 && w >= 0 && h >= 0;
+    const std::string refusal =
+        measured ? pictureSizeRefusal(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))
+                 : std::string("its size cannot be measured");
+    if (!refusal.empty()) {
+        RS_LOGE(kTag,
+                "text picture in \"%s\" of %zu bytes at %d pixels is %s: showing a "
+                "placeholder",
+                fontFile.c_str(), text.size(), pixelSize, refusal.c_str());
+        if (refused != nullptr) *refused = true;
+        return nullptr;
+    }
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (s == nullptr) {
         RS_LOGW(kTag, "cannot draw text in \"%s\": %s", fontFile.c_str(), TTF_GetError());

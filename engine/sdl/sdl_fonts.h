@@ -26,8 +26,11 @@ public:
     /// Size in points of one line of text at `pointSize`.
     Size textSize(const std::string& fontFile, float pointSize, const std::string& text) override;
     /// The text in white on transparent at `pixelSize`, as a new ARGB surface the caller frees;
-    /// nullptr when the font cannot be used or the text is empty.
-    SDL_Surface* renderText(const std::string& fontFile, int pixelSize, const std::string& text);
+    /// nullptr when the font cannot be used or the text is empty. A text picture past the
+    /// picture limits (see resources.h) is refused with one error and `refused` set: it is
+    /// then drawn as a placeholder.
+    SDL_Surface* renderText(const std::string& fontFile, int pixelSize, const std::string& text,
+                            bool* refused = nullptr);
     /// True once `fontFile` has failed to open.
     bool isMissing(const std::string& fontFile) const;
 

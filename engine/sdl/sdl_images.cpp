@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -12,12 +13,15 @@ namespace {
 
 constexpr const char* kTag = "images";
 
-SDL_Surface* toArgb(SDL_Surface* decoded) {
-    if (decoded == nullptr) return nullptr;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    return converted;
-}
+/// Owns libpng's state for one picture (the simplified API never prints: its errors and
+/// warnings stay in `message`).
+struct PngImage {
+    png_image image{};
+    PngImage() { image.version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(&image); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+};
 
 SDL_Surface* makeCheckerboard() {
     const int side = static_cast<int>(kPlaceholderImageSize.width);
@@ -49,9 +53,9 @@ SdlImageCache::~SdlImageCache() {
     SDL_FreeSurface(m_placeholder.surface);
 }
 
-SdlImageCache::Picture SdlImageCache::adopt(SDL_Surface* decoded) {
+SdlImageCache::Picture SdlImageCache::adopt(SDL_Surface* argb) {
     Picture p;
-    p.surface = toArgb(decoded);
+    p.surface = argb;
     if (p.surface == nullptr) return m_placeholder;
     p.serial = m_nextSerial++;
     p.opaque = true;
@@ -74,20 +78,57 @@ const SdlImageCache::Picture& SdlImageCache::picture(const std::string& file) {
 
     std::vector<std::uint8_t> bytes;
     Picture p = m_placeholder;
+    std::string why;
     if (!readAsset(file, bytes) || bytes.empty()) {
         RS_LOGE(kTag, "cannot read picture \"%s\" (%s): showing a placeholder", file.c_str(),
                 assetPath(file).c_str());
     } else {
         ++m_decodes;
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        p = adopt(rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
-        if (p.placeholder) {
+        if (!decode(bytes, p, why)) {
             RS_LOGE(kTag, "cannot decode picture \"%s\" (%s): showing a placeholder", file.c_str(),
-                    IMG_GetError());
+                    why.c_str());
         }
     }
     // Kept either way, so a bad picture is reported once.
     return m_pictures.emplace(file, p).first->second;
+}
+
+const SdlImageCache::Picture* SdlImageCache::find(std::string_view key) const {
+    const auto it = m_pictures.find(key);
+    return it != m_pictures.end() ? &it->second : nullptr;
+}
+
+bool SdlImageCache::decode(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& why) {
+    Size size;
+    if (!pngSize(bytes.data(), bytes.size(), size)) {
+        why = "not a PNG picture";
+        return false;
+    }
+    // The size comes from the header, before anything is allocated: a few kilobytes can claim
+    // a picture of gigabytes.
+    why = pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
+                             static_cast<std::uint64_t>(size.height));
+    if (!why.empty()) return false;
+    PngImage png;
+    if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
+        why = png.image.message;
+        return false;
+    }
+    png.image.format = SDL_BYTEORDER == SDL_BIG_ENDIAN ? PNG_FORMAT_ARGB : PNG_FORMAT_BGRA;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.image.width),
+                                                    static_cast<int>(png.image.height), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) {
+        why = SDL_GetError();
+        return false;
+    }
+    if (png_image_finish_read(&png.image, nullptr, s->pixels, s->pitch, nullptr) == 0) {
+        why = png.image.message;
+        SDL_FreeSurface(s);
+        return false;
+    }
+    out = adopt(s);
+    return true;
 }
 
 Size SdlImageCache::imageSize(const std::string& file) {
@@ -97,10 +138,9 @@ Size SdlImageCache::imageSize(const std::string& file) {
 }
 
 bool SdlImageCache::addImageData(const std::string& key, const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(SDL_MAX_SINT32)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Picture p = adopt(rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
-    if (p.placeholder) return false;  // the caller reports it
+    Picture p = m_placeholder;
+    std::string why;
+    if (!decode(bytes, p, why)) return false;  // the caller reports it
     const auto it = m_pictures.find(key);
     if (it != m_pictures.end()) {
         if (!it->second.placeholder) SDL_FreeSurface(it->second.surface);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/resources.h"
@@ -13,8 +14,10 @@ struct SDL_Surface;
 namespace rs {
 
 /// Pictures decoded through SDL2_image, once per file, and kept for the life of the cache (so
-/// across scenes). A picture that is missing or cannot be decoded logs one error naming the
-/// file and is replaced by a visible 64 x 64 magenta and black checkerboard.
+/// across scenes). Only PNG is decoded, and only within kMaxPictureSide and kMaxPicturePixels,
+/// read from the header before decoding. A picture that is missing, cannot be decoded or is
+/// too large logs one error naming the file and is replaced by a visible 64 x 64 magenta and
+/// black checkerboard.
 class SdlImageCache : public ImageInfo {
 public:
     struct Picture {
@@ -36,6 +39,8 @@ public:
 
     /// The picture for a file name or addImageData key, decoded on first use.
     const Picture& picture(const std::string& file);
+    /// The picture under `key` when it has been asked for before; nullptr when not.
+    const Picture* find(std::string_view key) const;
     /// The checkerboard shown for missing pictures and fonts.
     const Picture& placeholder() const { return m_placeholder; }
     /// Files decoded from disk so far (each at most once).
@@ -43,6 +48,8 @@ public:
 
 private:
     Picture adopt(SDL_Surface* decoded);
+    /// Decodes PNG bytes within the size limits; false with the reason otherwise.
+    bool decode(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& why);
 
     std::map<std::string, Picture, std::less<>> m_pictures;
     Picture m_placeholder;

@@ -225,7 +225,7 @@ SDL_Texture* SdlRenderer::pictureTexture(const std::string& key, bool& opaque) {
     return t;
 }
 
-SDL_Texture* SdlRenderer::textTexture(const DrawItem& item, const Affine& toPixels) {
+SDL_Texture* SdlRenderer::textTexture(const DrawItem& item, const Affine& toPixels, bool& refused) {
     // Pixels per unit of the label's own space, so the text is rasterised at the size it shows.
     const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
     const int wanted = std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, 1024);
@@ -249,18 +249,20 @@ SDL_Texture* SdlRenderer::textTexture(const DrawItem& item, const Affine& toPixe
     }
     if (best != nullptr) {
         best->lastFrame = m_frameSerial;
+        refused = best->refused;
         return best->texture;
     }
     ++m_rasterisations;
     TextPicture made;
     made.pixelSize = wanted;
     made.lastFrame = m_frameSerial;
-    SurfacePtr s(m_fonts.renderText(it->first.font, wanted, it->first.text));
+    SurfacePtr s(m_fonts.renderText(it->first.font, wanted, it->first.text, &made.refused));
     if (s != nullptr) {
         made.texture = SDL_CreateTextureFromSurface(m_renderer, s.get());
         if (made.texture != nullptr) SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
     }
     pictures.push_back(made);
+    refused = made.refused;
     return made.texture;
 }
 
@@ -400,10 +402,11 @@ void SdlRenderer::draw(const DrawItem& item) {
         }
         case DrawItem::Kind::Text: {
             if (item.content.empty()) break;
-            SDL_Texture* t = textTexture(item, toPixels);
+            bool refused = false;
+            SDL_Texture* t = textTexture(item, toPixels, refused);
             if (t != nullptr) {
                 quad(t, toPixels, item.size, item.tint, item.blend);
-            } else if (m_fonts.isMissing(std::string(item.font))) {
+            } else if (refused || m_fonts.isMissing(std::string(item.font))) {
                 quad(placeholderTexture(), toPixels, item.size, Color4{255, 255, 255, item.tint.a},
                      Blend::Alpha);
             }

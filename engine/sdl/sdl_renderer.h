@@ -98,7 +98,8 @@ private:
     /// shown at that size two frames running; else `texture` itself.
     SDL_Texture* scaledPicture(SDL_Texture* texture, const SDL_FRect& dst);
     void evictScaled();
-    SDL_Texture* textTexture(const DrawItem& item, const Affine& toPixels);
+    /// nullptr with `refused` set: the text picture would pass the picture limits.
+    SDL_Texture* textTexture(const DrawItem& item, const Affine& toPixels, bool& refused);
     SDL_Texture* placeholderTexture();
     void quad(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint, Blend blend);
     /// Software only: draws the item as a (turned) rectangle; false when it is sheared.
@@ -133,6 +134,7 @@ private:
         int pixelSize = 0;
         SDL_Texture* texture = nullptr;  // nullptr: the placeholder
         std::uint64_t lastFrame = 0;
+        bool refused = false;  // past the picture limits
     };
 
     struct ScaledKey {

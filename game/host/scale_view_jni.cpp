@@ -1,6 +1,5 @@
 // The native method the host activity declares as `static native void scaleView(float)`. The
 // build derives the exported name from the host class path (ROWSHIFT_SCALEVIEW_SYMBOL).
-#if defined(ROWSHIFT_HAS_JNI)
 
 #include <jni.h>
 
@@ -10,5 +9,3 @@ extern "C" JNIEXPORT void JNICALL ROWSHIFT_SCALEVIEW_SYMBOL(JNIEnv* /*env*/, jcl
                                                             jfloat height) {
     rs::game::scaleView(height);
 }
-
-#endif

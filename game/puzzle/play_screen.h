@@ -121,6 +121,9 @@ private:
     /// flush; once per screen.
     void settleSolve();
 
+    /// Turns an armed swipe that has travelled far enough into one slide or column shift and
+    /// disarms it (the per-frame update, and a lift the update has not seen yet).
+    void judgeSwipe();
     void slideBall(int direction);
     void shiftColumn(rs::game::rules::ParkColumn column, rs::game::rules::Shift direction);
     /// A ball or a cut line of the column is still travelling.

@@ -26,6 +26,10 @@ int Play_Screen::parkLevelY(int level) const {
 }
 
 void Play_Screen::update(float /*dt*/) {
+    judgeSwipe();
+}
+
+void Play_Screen::judgeSwipe() {
     if (!Swipe_Armed) return;
     // Once the board is found solved nothing may move any more.
     if (Game_State != 1) return;

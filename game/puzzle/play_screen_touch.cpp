@@ -103,6 +103,14 @@ void Play_Screen::touchFinished(const rs::Touch& touch) {
 }
 
 void Play_Screen::onTouchEnded(const rs::Touch& touch) {
+    // A quick flick's last motion and its lift can arrive in one frame, before the update has
+    // seen the travel: the lift is taken as the last motion and the swipe judged once here.
+    if (Swipe_Armed && touch.id == m_swipeTouchId && Game_State == 1 && Touch_Enabled == 1) {
+        const rs::Vec2 scene = touch.location();
+        Touch_Now.x = scene.x;
+        Touch_Now.y = scene.y;
+        judgeSwipe();
+    }
     touchFinished(touch);
 }
 

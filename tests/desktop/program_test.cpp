@@ -3,14 +3,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "json_read.h"
 #include "test_util.h"
@@ -118,9 +121,18 @@ TEST(Program, HelpListsFlagsAndCommands) {
     EXPECT_EQ(r.code, 0);
     for (const char* word :
          {"--size WxH", "--zoom", "--assets", "--data-dir", "--log-level", "--headless", "--frames",
-          "--script", "--screenshot", "scale-view", "state", "quit"}) {
+          "--script", "--screenshot", "--renderer", "scale-view", "state", "quit"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
+}
+
+TEST(Program, VersionIsOneLine) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "rowshift " ROWSHIFT_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(rowshift(dir, {"--version=1"}).code, 2);
 }
 
 TEST(Program, BadCommandLineIsExitCode2) {
@@ -283,6 +295,44 @@ TEST(Program, MalformedScriptLineStopsWithCode2AndItsNumber) {
     EXPECT_EQ(r.states[0]["frame"].number, 2);
 }
 
+// A script that is not a readable file or a FIFO says so and exits 1, instead of running
+// nothing and exiting 0.
+TEST(Program, AScriptThatIsNotAFileOrAFifoIsRefusedWithCode1) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("a-folder"));
+    const char* const kNotScripts[][2] = {
+        {"a-folder", "a folder"},
+        {"missing.txt", "No such file"},
+        {"/dev/null", "not a file or a FIFO"},
+    };
+    for (const auto& [path, why] : kNotScripts) {
+        SCOPED_TRACE(path);
+        const std::string given = path[0] == '/' ? std::string(path) : dir.file(path);
+        const Outcome r =
+            rowshift(dir, {"--headless", "--data-dir", dir.file("data"), "--script", given});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("cannot read script \"" + given + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    // A FIFO is a script: what is written into it runs.
+    const std::string fifo = dir.file("script.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string script = "frames 3\nstate\n";
+        EXPECT_EQ(::write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        ::close(fd);
+    });
+    const Outcome r =
+        rowshift(dir, {"--headless", "--data-dir", dir.file("data"), "--script", fifo});
+    writer.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0]["frame"].number, 3);
+}
+
 TEST(Program, BestValueIsStoredAndReadBackNextRun) {
     TempDir dir;
     // Into the game, start it, and slide the ball of row 1, column 1 into the left parking
@@ -407,6 +457,75 @@ TEST(Program, MissingAssetFolderIsNamed) {
         rowshift(dir, {"--headless", "--frames", "1", "--assets", dir.file("nothing")});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(dir.file("nothing")), std::string::npos) << r.err;
+}
+
+/// Mean difference per channel between two PNG files of the same size; -1 when they cannot be
+/// read or differ in size.
+double meanDifference(const std::string& a, const std::string& b) {
+    SDL_Surface* pa = IMG_Load(a.c_str());
+    SDL_Surface* pb = IMG_Load(b.c_str());
+    SDL_Surface* ca =
+        pa != nullptr ? SDL_ConvertSurfaceFormat(pa, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_Surface* cb =
+        pb != nullptr ? SDL_ConvertSurfaceFormat(pb, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    double mean = -1;
+    if (ca != nullptr && cb != nullptr && ca->w == cb->w && ca->h == cb->h) {
+        double sum = 0;
+        for (int y = 0; y < ca->h; ++y) {
+            const auto* ra = static_cast<const Uint8*>(ca->pixels) + y * ca->pitch;
+            const auto* rb = static_cast<const Uint8*>(cb->pixels) + y * cb->pitch;
+            for (int i = 0; i < ca->w * 4; ++i) sum += std::abs(int(ra[i]) - int(rb[i]));
+        }
+        mean = sum / (double(ca->w) * ca->h * 4);
+    }
+    for (SDL_Surface* s : {pa, pb, ca, cb}) SDL_FreeSurface(s);
+    return mean;
+}
+
+TEST(Program, TheGlRendererPlaysTheTourHeadlessAndSdlStaysTheDefault) {
+    const std::vector<std::string> shots{"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png"};
+    const std::string tour = std::string(ROWSHIFT_SOURCE_DIR) + "/desktop/tour.txt";
+    TempDir byDefault;
+    TempDir sdl;
+    TempDir gl;
+    auto run = [&](const TempDir& dir, std::vector<std::string> more) {
+        std::vector<std::string> args{"--headless", "--data-dir", dir.file("data"), "--script",
+                                      tour};
+        args.insert(args.end(), more.begin(), more.end());
+        return rowshift(dir, args);
+    };
+    const Outcome d = run(byDefault, {});
+    const Outcome s = run(sdl, {"--renderer", "sdl"});
+    const Outcome g = run(gl, {"--renderer=gl"});
+    ASSERT_EQ(d.code, 0) << d.err;
+    ASSERT_EQ(s.code, 0) << s.err;
+    ASSERT_EQ(g.code, 0) << g.err;
+    EXPECT_NE(g.err.find("drawing: OpenGL ES"), std::string::npos) << g.err;
+    // The same game, frame for frame, whoever draws it.
+    EXPECT_EQ(s.out, d.out);
+    EXPECT_EQ(g.out, s.out);
+    for (const std::string& shot : shots) {
+        EXPECT_EQ(testing::readFile(byDefault.file(shot)), testing::readFile(sdl.file(shot)))
+            << shot;
+        // The close comparison is the frames test's; here the screenshot must be the game's
+        // frame, not black or garbled (those differ by 60 and more on average).
+        const double mean = meanDifference(gl.file(shot), sdl.file(shot));
+        EXPECT_GE(mean, 0) << shot;
+        EXPECT_LT(mean, 3.0) << shot;
+    }
+}
+
+TEST(Program, NoGlContextIsOneLineAndExitCode1) {
+    TempDir dir;
+    // libglvnd then finds no EGL driver at all.
+    const RunEnv noDriver{{}, {"__EGL_VENDOR_LIBRARY_FILENAMES=" + dir.file("none.json")}};
+    const Outcome r = rowshift(
+        dir, {"--headless", "--renderer", "gl", "--frames", "1", "--data-dir", dir.file("data")},
+        "", noDriver);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("rowshift: cannot draw with OpenGL ES 3: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/settings.txt")));
 }
 
 }  // namespace

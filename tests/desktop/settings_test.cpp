@@ -53,8 +53,10 @@ TEST(FileSettings, HandWrittenFileWithCommentsAndBlanksLoads) {
 
 TEST(FileSettings, CorruptFileIsKeptAsideAndDefaultsUsed) {
     const std::vector<std::string> kCorrupt = {
-        "LEVEL_HSCORE_KEY=12\nthis line is damaged\n", "LEVEL_HSCORE_KEY=12abc\n",
-        "LEVEL_HSCORE_KEY=99999999999999999999\n",     "=5\n",
+        "this line is damaged\n",
+        "LEVEL_HSCORE_KEY=12abc\n",
+        "LEVEL_HSCORE_KEY=99999999999999999999\n",
+        "=5\n",
         std::string("LEVEL_HSCORE_KEY=1\0\0\0", 21),  // zeros of a torn write
     };
     for (const std::string& content : kCorrupt) {

@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeavingInTheSolvedSecond,
                              LeaveCase{"FirstSolveThatRaisedTheBest", 0, 3, 12, 12, 10},
                              LeaveCase{"LaterSolveWithFewerMoves", 1, 10, 6, 6, 29},
                              LeaveCase{"LaterSolveWithMoreMoves", 1, 10, 14, 10, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace rs::game::testing

@@ -1,3 +1,4 @@
+#include <string>
 #include <utility>
 
 #include "engine/director.h"
@@ -252,6 +253,96 @@ TEST_F(TouchTest, CancelledTouchIsHandledLikeAnEndedOne) {
     h().frames(kSlideFrames);
     EXPECT_EQ(ballAt(6), ball);
     EXPECT_EQ(s().Move_Count, 1);
+}
+
+// --- a quick flick: its last motion and its lift come in one frame ----------------------------
+
+enum class Lift { Ended, Cancelled };
+
+struct FlickCase {
+    const char* name;
+    int slot;
+    Swipe direction;
+    float fraction;   // of the visible width
+    bool lastMotion;  // a motion to the lift point comes just before the lift
+    Lift lift;
+    int target;     // where the touched ball goes; -1: it stays
+    int leftShift;  // Park_Left_Shift afterwards
+};
+
+class FlickTest : public TouchTest, public ::testing::WithParamInterface<FlickCase> {};
+
+// A phone hands over a frame's touch events together, so the update never sees the travel of
+// a quick flick before its lift.
+TEST_P(FlickTest, ALiftInTheFrameOfTheLastMotionIsJudgedOnceAsTheUpdateWould) {
+    const FlickCase& c = GetParam();
+    open();
+    startGame();
+    nearlySolved();  // row 2 ".GGGGG.": slot 8 holds a ball, slot 7 (left parking) is free
+    const int ball = ballAt(c.slot);
+    const rs::Vec2 from = s().slotPoint(c.slot);
+    const rs::Vec2 to = from + travel(c.direction, c.fraction);
+    down(from);
+    h().frames(1);
+    if (c.lastMotion) moveTo(to);
+    if (c.lift == Lift::Ended) {
+        up(to);
+    } else {
+        cancel(to);
+    }
+    EXPECT_FALSE(s().Swipe_Armed);
+    EXPECT_EQ(s().Touched_Slot, 0);
+    h().frames(1 + kSlideFrames);
+
+    EXPECT_EQ(s().Move_Count, c.target >= 0 && c.target != c.slot ? 1 : 0);
+    if (c.target >= 0) {
+        EXPECT_EQ(ballAt(c.target), ball);
+    }
+    EXPECT_EQ(s().Park_Left_Shift, c.leftShift);
+    EXPECT_EQ(s().Park_Right_Shift, rules::kCentred);
+    expectConsistentBoard();
+
+    // The next touch starts afresh: nothing of the flick is left to act on.
+    h().frames(10);
+    EXPECT_EQ(s().Move_Count, c.target >= 0 && c.target != c.slot ? 1 : 0);
+    EXPECT_EQ(s().Park_Left_Shift, c.leftShift);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlickTest,
+    ::testing::Values(FlickCase{"SlideLeft", 8, Swipe::Left, 0.1f, true, Lift::Ended, 7,
+                                rules::kCentred},
+                      // The lift is the last motion even when no motion came before it.
+                      FlickCase{"SlideLeftWithTheLiftAlone", 8, Swipe::Left, 0.1f, false,
+                                Lift::Ended, 7, rules::kCentred},
+                      FlickCase{"ShiftTheLeftColumnUp", 7, Swipe::Up, 0.1f, true, Lift::Ended, -1,
+                                rules::kRaised},
+                      FlickCase{"ShortTravelDoesNothing", 8, Swipe::Left, 0.04f, true, Lift::Ended,
+                                8, rules::kCentred},
+                      FlickCase{"TowardAnOccupiedSlotDoesNothing", 8, Swipe::Right, 0.1f, true,
+                                Lift::Ended, 8, rules::kCentred},
+                      FlickCase{"ACancelledTouchOnlyEnds", 8, Swipe::Left, 0.1f, true,
+                                Lift::Cancelled, 8, rules::kCentred}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// The update has already turned the touch into a shift: a lift that would read as a swipe the
+// other way, once the column is at rest again, does nothing.
+TEST_F(TouchTest, ALiftAfterTheUpdateActedMakesNoSecondMove) {
+    open();
+    startGame();
+    nearlySolved();
+    const rs::Vec2 from = s().slotPoint(7);
+    down(from);
+    h().frames(1);
+    moveTo(from + travel(Swipe::Up));
+    h().frames(1 + kSlideFrames);
+    ASSERT_EQ(s().Park_Left_Shift, rules::kRaised);
+    moveTo(from + travel(Swipe::Down));
+    up(from + travel(Swipe::Down));
+    h().frames(1 + kSlideFrames);
+    EXPECT_EQ(s().Park_Left_Shift, rules::kRaised);
+    EXPECT_EQ(s().Move_Count, 0);
+    expectConsistentBoard();
 }
 
 }  // namespace

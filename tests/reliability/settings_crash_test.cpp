@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -63,6 +64,12 @@ std::string wholeSave(const Values& values) {
         if (!s.flush()) ::_exit(3);
         if (::write(acknowledgeFd, &value, sizeof value) != sizeof value) ::_exit(4);
     }
+}
+
+int temporaryFiles(const TempFolder& folder) {
+    int n = 0;
+    for (const std::string& name : folder.list()) n += name.rfind("settings.txt.tmp", 0) == 0;
+    return n;
 }
 
 bool readValue(int fd, int& value) {
@@ -133,12 +140,15 @@ TEST(SettingsCrash, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewSave) {
             << " was reported";
         if (found == acknowledged) ++oldKept;
         if (found == acknowledged + 1) ++newFound;
-        if (::access((path + ".tmp").c_str(), F_OK) == 0) ++temporaryLeft;
+        // The killed save's temporary file, if any: each start removes the dead ones.
+        const int temporaries = temporaryFiles(folder);
+        ASSERT_LE(temporaries, 1) << "kill " << kill << ": stale temporary files pile up";
+        temporaryLeft += temporaries;
         durable = found;
     }
     // Nothing was ever found corrupt and put aside.
     for (const std::string& name : folder.list()) {
-        EXPECT_TRUE(name == "settings.txt" || name == "settings.txt.tmp") << name;
+        EXPECT_TRUE(name == "settings.txt" || name.rfind("settings.txt.tmp-", 0) == 0) << name;
     }
     std::printf(
         "%d kills after %ld reported saves: the last reported save found %d times, the save under "
@@ -180,6 +190,10 @@ std::string inChild(const std::function<std::string()>& body) {
 
 /// With the old save at `path` and writing refused: the flush fails with one warning, the value
 /// stays in memory, the old file stays as it was and no temporary file is left.
+std::string folderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
 std::string refusedSave(FileSettings& s, const std::function<void()>& refuse) {
     const std::string& path = s.path();
     if (s.getInt(kKey, -1) != 10) return "the old save did not load";
@@ -196,7 +210,11 @@ std::string refusedSave(FileSettings& s, const std::function<void()>& refuse) {
     }
     if (s.getInt(kKey, -1) != 11) return "the value in memory was lost";
     if (readFile(path) != before) return "the old file changed";
-    if (::access((path + ".tmp").c_str(), F_OK) == 0) return "a temporary file was left";
+    for (const auto& entry : std::filesystem::directory_iterator(folderOf(path))) {
+        if (entry.path().filename().string().rfind("settings.txt.tmp", 0) == 0) {
+            return "a temporary file was left";
+        }
+    }
     return {};
 }
 
@@ -253,6 +271,15 @@ TEST(SettingsCrash, AFullFolderRefusesTheSaveAndTheNextFlushWithSpaceSavesWhatMe
         FileSettings s(path);
         std::string failure = refusedSave(s, fill);
         if (!failure.empty()) return failure;
+        // 30 more moves on the full disk: nothing more in the log.
+        rs::testing::LogCapture log;
+        for (int move = 0; move < 30; ++move) {
+            setAll(s, 11);
+            if (s.flush()) return std::string("a save reported success on a full disk");
+        }
+        if (!log.lines().empty()) {
+            return std::to_string(log.lines().size()) + " more lines for 30 refused saves";
+        }
         // Space again: the value kept in memory is saved by the next flush.
         ::unlink(filler.c_str());
         if (!s.flush()) return std::string("the flush failed with space free again");
@@ -279,6 +306,60 @@ TEST(SettingsCrash, AWriteCutShortByTheFileSizeLimitRefusesTheSave) {
     EXPECT_EQ(report, "");
     FileSettings again(path);
     EXPECT_EQ(again.getInt(kKey, -1), 10);
+}
+
+// A folder that refuses every save (as on a full disk, 30 moves in a row) logs one warning
+// when saving starts to fail and one line when it works again; memory keeps the values.
+TEST(SettingsCrash, SavesThatKeepFailingLogOneWarningAndOneLineWhenSavingWorksAgain) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "with the writer thread" : "saving on the caller's thread");
+        TempFolder folder;
+        const std::string path = folder.file("settings.txt");
+        saveOld(path);
+        const std::string report = inChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            const auto limitWrites = [&](rlim_t bytes) {
+                const rlimit limit{bytes, old.rlim_max};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            };
+            rs::testing::LogCapture log;
+            FileSettings s(path);
+            if (background) s.writeInBackground();
+            const auto save = [&](int value) {
+                setAll(s, value);
+                const bool handed = s.flush();
+                return s.waitForWrites() && handed;
+            };
+            limitWrites(64);
+            int failed = 0;
+            for (int move = 1; move <= 30; ++move) failed += !save(100 + move);
+            if (failed == 0) return std::string("no save failed");
+            if (log.lines().size() != 1 || log.count("cannot save settings") != 1) {
+                return "30 refused saves logged " + std::to_string(log.lines().size()) +
+                       " lines, not one warning";
+            }
+            if (s.getInt(kKey, -1) != 130) return std::string("memory lost the newest value");
+            limitWrites(old.rlim_cur);
+            if (!save(131)) return std::string("the save failed with room again");
+            if (!save(132)) return std::string("the next save failed");
+            if (log.lines().size() != 2 || log.count("again") != 1 ||
+                log.lines()[1].level != LogLevel::Info) {
+                return std::string("no single line saying saving works again");
+            }
+            // Failing again is news again.
+            limitWrites(64);
+            save(133);
+            save(134);
+            if (log.lines().size() != 3 || log.count("cannot save settings") != 2) {
+                return std::string("a second run of failures was not reported once");
+            }
+            return std::string();
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(FileSettings(path).getInt(kKey, -1), 132);
+    }
 }
 
 // --- the writer thread ----------------------------------------------------------------------
@@ -391,12 +472,13 @@ TEST(SettingsCrash, TheWriterThreadSavesTheNewestAndReportsAFailureOnce) {
             if (s.getInt(kKey, -1) != 11) return std::string("the value in memory was lost");
             // Reported once: the next wait has nothing new to say.
             if (!s.waitForWrites()) return std::string("the failure was reported twice");
-            // Handed over and never waited for: the store's end still reports it.
+            // Handed over and never waited for: the store's end waits for it, and saving was
+            // already known to fail, so there is nothing new to say.
             setAll(s, 12);
             s.flush();
         }
-        if (log.count("cannot save settings") != 2 || log.lines().size() != 2) {
-            return std::string("a failed save at the store's end was not reported");
+        if (log.count("cannot save settings") != 1 || log.lines().size() != 1) {
+            return std::string("a save that kept failing was reported again at the store's end");
         }
         return std::string();
     });

@@ -163,7 +163,7 @@ TEST_F(SolveCrashTest, AFirstSolveKilledAtAnyMomentNeverLeavesABestNoSolveMade) 
             for (int n = static_cast<int>(random() % 6); n > 0 && hear(report[0], what); --n) {
                 if (what == kSolved) ++solves;
             }
-            for (unsigned spin = random() % 20000; spin > 0; --spin) ::sched_yield();
+            for (auto spin = random() % 20000; spin > 0; --spin) ::sched_yield();
         }
         ::kill(pid, SIGKILL);
         int status = 0;

@@ -1,6 +1,5 @@
-// Host calls for a build without the JNI helper (the desktop): there is never a VM, so every
-// lookup fails and nothing is called.
-#if !defined(ROWSHIFT_HAS_JNI)
+// Host calls where there is never a VM (the desktop, the tests): every lookup fails and nothing
+// is called.
 
 #include "engine/jni/host_calls.h"
 
@@ -24,5 +23,3 @@ bool HostMethod::callBool(bool& answer) {
 }
 
 }  // namespace rs::jni
-
-#endif

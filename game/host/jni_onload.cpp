@@ -1,4 +1,5 @@
-// The library-load hooks: the VM calls them when the host loads or unloads the game's library.
+// The library-load hooks: the VM calls them when the host loads or unloads the game's library,
+// and loading it starts the game.
 
 #include <jni.h>
 

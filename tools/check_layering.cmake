@@ -1,0 +1,83 @@
+# Fails when a source file includes upward, against the modules' one-way layering:
+#   engine (its own folder)       only the engine
+#   engine/<backend> (sdl, gl...) the engine and itself
+#   game                          the engine, engine/jni (the host calls) and the game
+#   desktop, web                  anything
+# and when an SDL header is included outside engine/sdl and desktop.
+#   cmake -DROOT=<source tree> -P tools/check_layering.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT ROOT)
+    message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_layering.cmake")
+endif()
+
+# The module of a path from the root: "engine", "engine/sdl", "game", "desktop", ..., or ""
+# for anything else (a system or library header).
+function(rs_module_of path out)
+    if(path MATCHES "^engine/([^/]+)/")
+        set(m "engine/${CMAKE_MATCH_1}")
+    elseif(path MATCHES "^engine/[^/]+$")
+        set(m "engine")
+    elseif(path MATCHES "^(game|desktop|web|tests|bench|tools|android)/")
+        set(m "${CMAKE_MATCH_1}")
+    else()
+        set(m "")
+    endif()
+    set(${out} "${m}" PARENT_SCOPE)
+endfunction()
+
+function(rs_allowed from to out)
+    set(ok FALSE)
+    if(from STREQUAL "desktop" OR from STREQUAL "web" OR to STREQUAL from)
+        set(ok TRUE)
+    elseif(to STREQUAL "engine" AND (from MATCHES "^engine/" OR from STREQUAL "game"))
+        set(ok TRUE)
+    elseif(from STREQUAL "game" AND to STREQUAL "engine/jni")
+        set(ok TRUE)
+    endif()
+    set(${out} ${ok} PARENT_SCOPE)
+endfunction()
+
+set(sdl_allowed engine/sdl desktop)
+set(problems "")
+set(checked 0)
+file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/engine/*" "${ROOT}/game/*"
+     "${ROOT}/desktop/*" "${ROOT}/web/*")
+foreach(file ${files})
+    if(NOT file MATCHES "\\.(h|hh|hpp|c|cc|cpp|inl)$")
+        continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+    rs_module_of("${file}" from)
+    get_filename_component(dir "${file}" DIRECTORY)
+    file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+        if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+            continue()
+        endif()
+        set(included "${CMAKE_MATCH_1}")
+        set(path "${included}")
+        if(path MATCHES "^\\.\\.?/" OR (line MATCHES "\"" AND NOT path MATCHES "/"))
+            # Relative to the including file.
+            get_filename_component(abs "${ROOT}/${dir}/${path}" ABSOLUTE)
+            file(RELATIVE_PATH path "${ROOT}" "${abs}")
+        endif()
+        rs_module_of("${path}" to)
+        if(to STREQUAL "")
+            if(included MATCHES "^SDL2?/|^SDL[A-Za-z0-9_]*\\.h$" AND NOT from IN_LIST sdl_allowed)
+                list(APPEND problems "${file}: the SDL header <${included}> outside engine/sdl and desktop")
+            endif()
+            continue()
+        endif()
+        rs_allowed("${from}" "${to}" ok)
+        if(NOT ok)
+            list(APPEND problems "${file}: ${from} may not include \"${included}\" (${to})")
+        endif()
+    endforeach()
+endforeach()
+
+list(LENGTH problems count)
+if(count GREATER 0)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "${count} include(s) against the layering:\n  ${text}")
+endif()
+message(STATUS "layering: ${checked} files, every include one way")
