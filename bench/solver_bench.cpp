@@ -3,12 +3,26 @@
 // and prints the figures: solved counts, time per solve, solution lengths and their excess
 // over the lower bound.
 //
-//   solver_bench --survey [--deals=1000] [--random=10000] [--threads=N] [--seed=S]
+//   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
+//                [--threads=N] [--seed=S] [--csv=FILE]
+//   solver_bench --summary FILE...
+//   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //
-// Positions are shared out among N threads; each solve is timed on its own thread, so with
-// other solves running beside it a time is, if anything, longer than alone.
+// --from=K starts both sets at their Kth position (from 0), so several processes can share a
+// survey over disjoint ranges; --csv writes one line per position, and --summary reads such
+// files back and prints the figures of them all together. --budget is the solver's effort
+// (states kept per slide) or, with an "s", a time budget in seconds.
+//
+// Positions are shared out among N threads (default 1); each solve is timed on its own thread,
+// so with other solves running beside it a time is, if anything, longer than alone.
+//
+// --gap compares the search with the exact solver where the exact one can finish: positions a
+// few slides from solved, and the last slides of the search's own solutions of deals.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,23 +93,38 @@ BENCHMARK(BM_SolveRandomPosition)->Unit(benchmark::kMillisecond);
 // --- survey --------------------------------------------------------------------------------------
 
 struct Result {
+    std::string set;  // "deal" or "random"
+    std::size_t index = 0;
     bool found = false;
     bool replays = false;
     int slides = 0;
     int shifts = 0;
     int bound = 0;
-    double seconds = 0;
+    double seconds = 0;     // wall clock
+    double cpuSeconds = 0;  // the solving thread's own processor time
 };
 
-std::vector<Result> solveAll(const std::vector<Position>& positions, int threads) {
+// The calling thread's processor time: on a busy machine the wall clock also counts the time
+// other processes had the core.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::vector<Result> solveAll(const std::vector<Position>& positions, std::size_t first,
+                             const rs::game::solver::SolveOptions& options, int threads) {
     std::vector<Result> results(positions.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < positions.size(); i = next++) {
+            const double cpu = threadSeconds();
             const auto start = std::chrono::steady_clock::now();
-            const Solution s = rs::game::solver::solve(positions[i]);
+            const Solution s = rs::game::solver::solve(positions[i], options);
             const auto end = std::chrono::steady_clock::now();
             Result& r = results[i];
+            r.cpuSeconds = threadSeconds() - cpu;
+            r.index = first + i;
             r.seconds = std::chrono::duration<double>(end - start).count();
             r.found = s.found;
             r.slides = s.slides;
@@ -125,45 +154,52 @@ void histogram(const char* title, const std::vector<int>& values, int bin) {
     for (const auto& [lo, n] : bins) std::printf("| %d-%d | %d |\n", lo, lo + bin - 1, n);
 }
 
-void report(const char* name, const std::vector<Position>& positions, int threads) {
-    if (positions.empty()) return;
-    const auto wall = std::chrono::steady_clock::now();
-    const std::vector<Result> results = solveAll(positions, threads);
-    const double total =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+template <class T>
+double mean(const std::vector<T>& v) {
+    double sum = 0;
+    for (const T x : v) sum += static_cast<double>(x);
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+void report(const char* name, const std::vector<Result>& results) {
+    if (results.empty()) return;
     int solved = 0;
     std::vector<double> times;
+    std::vector<double> cpu;
     std::vector<int> slides;
     std::vector<int> excess;
+    std::vector<int> bounds;
     std::vector<double> ratio;
     long shifts = 0;
     for (const Result& r : results) {
         times.push_back(r.seconds);
+        cpu.push_back(r.cpuSeconds);
         if (!r.replays) continue;
         ++solved;
         slides.push_back(r.slides);
         excess.push_back(r.slides - r.bound);
+        bounds.push_back(r.bound);
         shifts += r.shifts;
         if (r.bound > 0) ratio.push_back(static_cast<double>(r.slides) / r.bound);
     }
-    const auto mean = [](const auto& v) {
-        double sum = 0;
-        for (const auto x : v) sum += x;
-        return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
-    };
     std::printf("\n### %s\n\n", name);
-    std::printf("- solved (replayed to a solved board): %d of %zu\n", solved, positions.size());
+    std::printf("- solved (replayed to a solved board): %d of %zu\n", solved, results.size());
     std::printf(
-        "- time per solve: median %.3f s, 90th percentile %.3f s, slowest %.3f s "
-        "(%d threads, %.0f s in all)\n",
-        percentile(times, 0.5), percentile(times, 0.9), percentile(times, 1.0), threads, total);
-    std::printf("- slides: mean %.1f, median %.0f, fewest %d, most %d; shifts: mean %.1f\n",
+        "- time per solve: median %.3f s, 90th percentile %.3f s, slowest %.3f s, mean %.3f s\n",
+        percentile(times, 0.5), percentile(times, 0.9), percentile(times, 1.0), mean(times));
+    std::printf(
+        "- processor time per solve: median %.3f s, 90th percentile %.3f s, slowest %.3f s, "
+        "mean %.3f s\n",
+        percentile(cpu, 0.5), percentile(cpu, 0.9), percentile(cpu, 1.0), mean(cpu));
+    std::printf("- slides: mean %.2f, median %.0f, fewest %d, most %d; shifts: mean %.1f\n",
                 mean(slides), percentile(std::vector<double>(slides.begin(), slides.end()), 0.5),
                 slides.empty() ? 0 : *std::min_element(slides.begin(), slides.end()),
                 slides.empty() ? 0 : *std::max_element(slides.begin(), slides.end()),
                 solved == 0 ? 0.0 : static_cast<double>(shifts) / solved);
-    std::printf("- excess over the lower bound: mean %.1f slides (solution / bound: mean %.2f)\n",
-                mean(excess), mean(ratio));
+    std::printf(
+        "- lower bound: mean %.2f; excess over it: mean %.2f slides (solution / bound: mean "
+        "%.3f)\n",
+        mean(bounds), mean(excess), mean(ratio));
     histogram("slides", slides, 10);
     histogram("slides over the bound", excess, 5);
     // The slowest positions, to look into.
@@ -175,45 +211,206 @@ void report(const char* name, const std::vector<Position>& positions, int thread
     std::printf("\nSlowest:\n\n");
     for (std::size_t k = 0; k < std::min<std::size_t>(3, order.size()); ++k) {
         const Result& r = results[order[k]];
-        std::printf("- #%zu: %.3f s, %d slides (bound %d)\n", order[k], r.seconds, r.slides,
-                    r.bound);
+        std::printf("- #%zu: %.3f s (processor %.3f s), %d slides (bound %d)\n", r.index, r.seconds,
+                    r.cpuSeconds, r.slides, r.bound);
     }
     std::fflush(stdout);
 }
 
-int intOption(int argc, char** argv, std::string_view name, int fallback) {
+std::string_view option(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.substr(0, name.size()) == name && arg.size() > name.size() &&
+        if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
             arg[name.size()] == '=') {
-            return std::atoi(argv[i] + name.size() + 1);
+            return arg.substr(name.size() + 1);
         }
     }
-    return fallback;
+    return {};
+}
+
+int intOption(int argc, char** argv, std::string_view name, int fallback) {
+    const std::string_view value = option(argc, argv, name);
+    return value.empty() ? fallback : std::atoi(std::string(value).c_str());
+}
+
+// "--budget=4096" (states per slide) or "--budget=10s" (seconds).
+rs::game::solver::SolveOptions budgetOption(int argc, char** argv) {
+    rs::game::solver::SolveOptions options;
+    const std::string value(option(argc, argv, "--budget"));
+    if (value.empty()) return options;
+    if (value.back() == 's') {
+        options.seconds = std::atof(value.c_str());
+    } else {
+        options.beamWidth = std::max(1, std::atoi(value.c_str()));
+    }
+    return options;
+}
+
+// Appends in one write, so processes sharing a file never interleave their lines.
+void writeCsv(const std::string& path, const std::vector<Result>& results) {
+    if (path.empty()) return;
+    std::string text;
+    char line[160];
+    for (const Result& r : results) {
+        std::snprintf(line, sizeof line, "%s,%zu,%d,%d,%d,%d,%.6f,%.6f\n", r.set.c_str(), r.index,
+                      r.replays ? 1 : 0, r.slides, r.shifts, r.bound, r.seconds, r.cpuSeconds);
+        text += line;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::fprintf(stderr, "solver_bench: cannot write %s\n", path.c_str());
+    }
+    if (fd >= 0) ::close(fd);
 }
 
 int survey(int argc, char** argv) {
     const int deals = intOption(argc, argv, "--deals", 1000);
     const int count = intOption(argc, argv, "--random", 10000);
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::max(1, intOption(argc, argv, "--threads", std::max(1, hardware / 2)));
+    const auto from = static_cast<std::size_t>(std::max(0, intOption(argc, argv, "--from", 0)));
+    const int threads = std::max(1, intOption(argc, argv, "--threads", 1));
     const auto seed = static_cast<unsigned>(intOption(argc, argv, "--seed", 20261101));
+    const std::string csv(option(argc, argv, "--csv"));
+    const rs::game::solver::SolveOptions options = budgetOption(argc, argv);
+    if (options.seconds > 0) {
+        std::printf("budget: %.1f s a solve\n", options.seconds);
+    } else {
+        std::printf("budget: %d states a slide\n", options.beamWidth);
+    }
 
     std::vector<Position> positions;
-    for (const auto& deal : rs::game::solver::firstDeals(deals)) {
-        positions.push_back(Position::fromDeal(deal));
+    const auto dealList = rs::game::solver::firstDeals(static_cast<int>(from) + deals);
+    for (std::size_t i = from; i < dealList.size(); ++i) {
+        positions.push_back(Position::fromDeal(dealList[i]));
     }
-    report("The first deals of a fresh process", positions, threads);
+    std::vector<Result> results = solveAll(positions, from, options, threads);
+    for (Result& r : results) r.set = "deal";
+    writeCsv(csv, results);
+    report("The first deals of a fresh process", results);
 
     // Random play from a shuffled board: from a few moves to thousands, so balls wait in the
-    // columns and off the board and the columns stand in every state.
+    // columns and off the board and the columns stand in every state. The whole sequence is
+    // drawn, so a range of it is the same positions whatever the range.
     std::mt19937 random(seed);
     positions.clear();
-    for (int n = 0; n < count; ++n) {
+    for (std::size_t n = 0; n < from + static_cast<std::size_t>(std::max(count, 0)); ++n) {
         const int steps = std::uniform_int_distribution<int>(0, 3000)(random);
-        positions.push_back(rs::game::solver::randomReachable(random, steps));
+        const Position p = rs::game::solver::randomReachable(random, steps);
+        if (n >= from) positions.push_back(p);
     }
-    report("Random reachable positions", positions, threads);
+    results = solveAll(positions, from, options, threads);
+    for (Result& r : results) r.set = "random";
+    writeCsv(csv, results);
+    report("Random reachable positions", results);
+    return 0;
+}
+
+int summary(int argc, char** argv) {
+    std::vector<Result> deals;
+    std::vector<Result> random;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).substr(0, 2) == "--") continue;
+        std::FILE* in = std::fopen(argv[i], "r");
+        if (in == nullptr) {
+            std::fprintf(stderr, "solver_bench: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        char set[16] = {};
+        Result r;
+        int replays = 0;
+        while (std::fscanf(in, "%15[^,],%zu,%d,%d,%d,%d,%lf,%lf\n", set, &r.index, &replays,
+                           &r.slides, &r.shifts, &r.bound, &r.seconds, &r.cpuSeconds) == 8) {
+            r.set = set;
+            r.found = r.replays = replays == 1;
+            (r.set == "deal" ? deals : random).push_back(r);
+        }
+        std::fclose(in);
+    }
+    const auto byIndex = [](const Result& a, const Result& b) { return a.index < b.index; };
+    std::sort(deals.begin(), deals.end(), byIndex);
+    std::sort(random.begin(), random.end(), byIndex);
+    report("The first deals of a fresh process", deals);
+    report("Random reachable positions", random);
+    return 0;
+}
+
+// --- gap to the optimum --------------------------------------------------------------------------
+
+int slidesOf(const std::vector<rs::game::solver::Move>& moves, std::size_t from = 0) {
+    int n = 0;
+    for (std::size_t i = from; i < moves.size(); ++i) {
+        n += moves[i].kind == rs::game::solver::Move::Kind::Slide ? 1 : 0;
+    }
+    return n;
+}
+
+struct Gap {
+    int cases = 0;
+    int proven = 0;
+    int optimal = 0;
+    long searchSlides = 0;
+    long exactSlides = 0;
+    long boundSlides = 0;
+    int worst = 0;
+
+    void add(const Position& p, int searched, std::size_t states) {
+        ++cases;
+        const Solution exact = rs::game::solver::solveExact(p, states);
+        if (!exact.found) return;
+        ++proven;
+        optimal += searched == exact.slides ? 1 : 0;
+        searchSlides += searched;
+        exactSlides += exact.slides;
+        boundSlides += exact.lowerBound;
+        worst = std::max(worst, searched - exact.slides);
+    }
+    void print(const char* name) const {
+        const double n = std::max(1, proven);
+        std::printf("| %s | %d | %d | %d | %.2f | %.2f | %.2f | %d |\n", name, cases, proven,
+                    optimal, static_cast<double>(searchSlides) / n,
+                    static_cast<double>(exactSlides) / n, static_cast<double>(boundSlides) / n,
+                    worst);
+    }
+};
+
+int gap(int argc, char** argv) {
+    using namespace rs::game::solver;
+    const int scrambles = intOption(argc, argv, "--scrambles", 200);
+    const int endgames = intOption(argc, argv, "--endgames", 50);
+    const auto states = static_cast<std::size_t>(intOption(argc, argv, "--states", 3'000'000));
+    const SolveOptions options = budgetOption(argc, argv);
+    std::printf(
+        "\n| positions | cases | optimum proven | search optimal | search slides | optimum | "
+        "bound | worst gap |\n|---|---|---|---|---|---|---|---|\n");
+    // Scrambles: k random slides (with the shifts they need) from a solved board.
+    std::mt19937 random(7);
+    const std::array<std::string_view, 7> solvedRows{".......", ".RRRRR.", ".GGGGG.", ".BBBBB.",
+                                                     ".YYYYY.", ".PPPPP.", "......."};
+    for (const int k : {4, 8, 12, 16}) {
+        Gap g;
+        for (int n = 0; n < scrambles / 4; ++n) {
+            const Position p = scramble(*Position::fromText(solvedRows), random, k);
+            g.add(p, solve(p, options).slides, states);
+        }
+        const std::string name = std::to_string(k) + " random slides from solved";
+        g.print(name.c_str());
+    }
+    // Endgames: the position the search's own solution of a deal stands at, k slides from its end.
+    const auto deals = firstDeals(endgames);
+    std::vector<Solution> solutions;
+    for (const auto& deal : deals) solutions.push_back(solve(Position::fromDeal(deal), options));
+    for (const int k : {8, 12, 16, 20}) {
+        Gap g;
+        for (std::size_t d = 0; d < deals.size(); ++d) {
+            Position p = Position::fromDeal(deals[d]);
+            const Solution& s = solutions[d];
+            std::size_t at = 0;
+            while (at < s.moves.size() && slidesOf(s.moves, at) > k) apply(p, s.moves[at++]);
+            g.add(p, slidesOf(s.moves, at), states);
+        }
+        const std::string name = "the last " + std::to_string(k) + " slides of a deal's solution";
+        g.print(name.c_str());
+    }
+    std::fflush(stdout);
     return 0;
 }
 
@@ -221,7 +418,10 @@ int survey(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--survey") return survey(argc, argv);
+        const std::string_view arg = argv[i];
+        if (arg == "--survey") return survey(argc, argv);
+        if (arg == "--summary") return summary(argc, argv);
+        if (arg == "--gap") return gap(argc, argv);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

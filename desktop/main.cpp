@@ -31,7 +31,12 @@ int main(int argc, char** argv) {
         std::printf("rowshift %s\n", ROWSHIFT_VERSION);
         return kExitOk;
     }
-    if (options.solve > 0) return runSolveCommand(options.solve, stdout, stderr);
+    if (options.solve > 0) {
+        rs::game::solver::SolveOptions budget;
+        if (options.solveWidth > 0) budget.beamWidth = options.solveWidth;
+        budget.seconds = options.solveSeconds;
+        return runSolveCommand(options.solve, budget, stdout, stderr);
+    }
     Program program(std::move(options), std::cin);
     return program.run();
 }

@@ -59,6 +59,7 @@ struct Given {
     std::string screenshot;
     std::string renderer;
     std::string solve;
+    std::string budget;
     bool headless = false;
     bool demo = false;
     bool help = false;
@@ -102,11 +103,33 @@ void describe(CLI::App& app, Given& g) {
           "move a line (\"slide ROW POS DIR\" or \"shift SIDE DIR\"), then a line\n"
           "\"slides S shifts T bound B\" (B: no solution has fewer slides); alone")
         ->expected(0, 1);
+    value("--budget", g.budget, "B",
+          "with --solve: more search for shorter solutions; B is the effort (states\n"
+          "kept a slide, default 384: the same solution on every run) or, with an\n"
+          "\"s\", a time budget in seconds (\"10s\")");
     app.add_flag("--demo", g.demo,
                  "the deal plays itself through the touch path, at a pace to follow,\n"
                  "on a settings store of its own that is thrown away at the end");
     app.add_flag("--version", g.version, "print the program's version");
     app.add_flag("-h,--help", g.help, "show this text");
+}
+
+/// "--budget 4096" (states kept a slide) or "--budget 10s" (seconds).
+bool parseBudget(std::string_view text, Options& out) {
+    if (!text.empty() && text.back() == 's') {
+        double seconds = 0;
+        const std::string_view number = text.substr(0, text.size() - 1);
+        const auto [end, ec] =
+            std::from_chars(number.data(), number.data() + number.size(), seconds);
+        if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
+            !(seconds > 0) || seconds > kMaxBudgetSeconds) {
+            return false;
+        }
+        out.solveSeconds = seconds;
+        return true;
+    }
+    return parseWhole(text, out.solveWidth) && out.solveWidth >= 1 &&
+           out.solveWidth <= kMaxBudgetWidth;
 }
 
 /// Today's wording for what the parser refuses.
@@ -206,12 +229,26 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     const std::vector<std::string> extras = app.remaining();
     const CLI::Option* solve = app.get_option("--solve");
+    const CLI::Option* budget = app.get_option("--budget");
+    if (budget->count() > 0 && solve->count() == 0) {
+        error = "--budget goes with --solve";
+        return false;
+    }
     if (solve->count() > 0) {
-        // --solve [N] is a command of its own.
+        // --solve [N] [--budget B] is a command of its own.
         std::size_t others = extras.size();
-        for (const CLI::Option* o : app.get_options()) others += o == solve ? 0 : o->count();
-        if (others > 0 || solve->count() > 1) {
-            error = "--solve [N] stands alone";
+        for (const CLI::Option* o : app.get_options()) {
+            others += o == solve || o == budget ? 0 : o->count();
+        }
+        if (others > 0 || solve->count() > 1 || budget->count() > 1) {
+            error = "--solve [N] [--budget B] stands alone";
+            return false;
+        }
+        if (budget->count() > 0 && !parseBudget(g.budget, out)) {
+            error = "--budget needs the states kept a slide (1 to " +
+                    std::to_string(kMaxBudgetWidth) + ") or seconds (as \"10s\", at most " +
+                    std::to_string(static_cast<int>(kMaxBudgetSeconds)) + "s), not \"" + g.budget +
+                    "\"";
             return false;
         }
         out.solve = 1;

@@ -25,12 +25,18 @@ struct Options {
     Renderer renderer = Renderer::Sdl;
     bool demo = false;  // the deal plays itself
     int solve = 0;      // --solve [N]: the deal to print a solution of; 0: not asked
+    // --budget B with --solve: states kept a slide, or seconds; 0: the solver's default.
+    int solveWidth = 0;
+    double solveSeconds = 0;
     bool help = false;
     bool version = false;  // --version: print the program's version
 };
 
 /// The highest deal --solve takes.
 inline constexpr int kMaxSolveDeal = 1'000'000;
+/// The largest --budget: beyond it a search would run for hours or exhaust memory.
+inline constexpr int kMaxBudgetWidth = 1 << 20;
+inline constexpr double kMaxBudgetSeconds = 3600;
 
 /// Parses argv[1..]. False with a message for a bad or unknown flag or a bad combination.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);

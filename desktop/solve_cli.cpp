@@ -1,14 +1,18 @@
 #include "desktop/solve_cli.h"
 
 #include "game/solver/position.h"
-#include "game/solver/solver.h"
 
 namespace rs::desktop {
 
 int runSolveCommand(int deal, std::FILE* out, std::FILE* err) {
+    return runSolveCommand(deal, game::solver::SolveOptions{}, out, err);
+}
+
+int runSolveCommand(int deal, const game::solver::SolveOptions& budget, std::FILE* out,
+                    std::FILE* err) {
     const auto deals = game::solver::firstDeals(deal);
     const game::solver::Position start = game::solver::Position::fromDeal(deals.back());
-    const game::solver::Solution solution = game::solver::solve(start);
+    const game::solver::Solution solution = game::solver::solve(start, budget);
     if (!solution.found) {
         std::fprintf(err, "rowshift: no solution found for deal %d\n", deal);
         return 1;

@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "engine/node.h"
+#include "engine/scheduler.h"
 
 namespace rs {
 
 namespace {
-
-// Frames of exactly 1/60 s must reach 0.1 s, 0.2 s and 1.0 s on the expected frame although
-// their float sum falls a hair short or long.
-constexpr double kTimeTolerance = 1e-4;
 
 // The end of a run (t exactly 1) lands on the target itself; eased progress may pass 1 on the
 // way (an overshoot) and is interpolated like any other value.

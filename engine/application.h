@@ -5,13 +5,10 @@ namespace rs {
 /// The game's application object: the platform calls these at the moments named.
 class Application {
 public:
-    Application();
-    virtual ~Application();
+    Application() = default;
+    virtual ~Application() = default;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
-
-    /// The one application object, or nullptr before it exists.
-    static Application* instance();
 
     /// Once the drawing surface exists. False: the game could not start.
     virtual bool launch() = 0;

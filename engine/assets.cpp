@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cmath>
 
 namespace rs {
 
@@ -13,6 +15,27 @@ namespace {
 std::string& root() {
     static std::string dir;
     return dir;
+}
+
+std::string& currentClass() {
+    static std::string name;
+    return name;
+}
+
+// 3:4 tablets, 9:16 phones, and the 9:19.5 to 9:20 phones of today.
+constexpr std::array<ShapeClass, 3> kClasses{{{"3x4", 3, 4}, {"9x16", 9, 16}, {"9x20", 9, 20}}};
+
+std::string joined(const std::string& dir, std::string_view name) {
+    if (dir.empty()) return std::string(name);
+    std::string path = dir;
+    if (path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -25,12 +48,44 @@ const std::string& assetRoot() {
     return root();
 }
 
+std::span<const ShapeClass> shapeClasses() {
+    return kClasses;
+}
+
+std::string_view shapeClassFor(Size visible) {
+    if (!(visible.width > 0.0f) || !(visible.height > 0.0f)) return {};
+    // Compared as ratios: 9:18 is nearer 9:20 than 9:16 is, as the eye sees a squeeze.
+    const double aspect = std::log(double{visible.width} / double{visible.height});
+    std::string_view best;
+    double bestDistance = 0.0;
+    for (const ShapeClass& c : kClasses) {
+        const double distance = std::fabs(aspect - std::log(double(c.width) / double(c.height)));
+        if (best.empty() || distance < bestDistance) {
+            best = c.name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void setShapeClass(std::string_view name) {
+    currentClass() = std::string(name);
+}
+
+const std::string& shapeClass() {
+    return currentClass();
+}
+
+std::string resolveAsset(const std::string& dir, std::string_view name) {
+    if (!currentClass().empty()) {
+        std::string variant = currentClass() + "/" + std::string(name);
+        if (isRegularFile(joined(dir, variant))) return variant;
+    }
+    return std::string(name);
+}
+
 std::string assetPath(std::string_view name) {
-    if (root().empty()) return std::string(name);
-    std::string path = root();
-    if (path.back() != '/') path += '/';
-    path += name;
-    return path;
+    return joined(root(), resolveAsset(root(), name));
 }
 
 bool readAsset(std::string_view name, std::vector<std::uint8_t>& out) {

@@ -146,13 +146,13 @@ void Director::reset(Backends backends) {
     fillMissing(backends);
     m_backends = std::move(backends);
     m_view.reset();
+    setShapeClass({});
     m_squeeze = nullptr;
     m_squeezeActionTag.reset();
     m_interval = 1.0f / 60.0f;
     m_animating = true;
     m_justStarted = false;
     m_paused = false;
-    m_showStats = false;
     m_frames = 0;
 }
 
@@ -174,6 +174,9 @@ void Director::shutdown() {
 
 void Director::setView(std::unique_ptr<View> view) {
     m_view = std::move(view);
+    // Pictures are read for the surface's shape from here on; a later resize keeps the class,
+    // since the pictures already loaded keep their sizes.
+    setShapeClass(m_view ? shapeClassFor(m_view->visibleSize()) : std::string_view{});
 }
 
 Size Director::visibleSize() const {
@@ -319,10 +322,6 @@ void Director::finishTransition(std::unique_ptr<Scene> incoming) {
     incoming->setScale(incoming->scaleX(), squeeze());
     m_running = std::move(incoming);
     m_running->setRunningRecursive(true);  // it already runs since the start; a no-op then
-}
-
-std::unique_ptr<Scene> Director::takeRunningScene() {
-    return std::move(m_running);
 }
 
 void Director::release(std::unique_ptr<Node> node) {

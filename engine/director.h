@@ -105,8 +105,6 @@ public:
     /// The surface size in pixels.
     Size windowSize() const;
     Vec2 viewToScene(Vec2 pixels) const;
-    void setShowStats(bool on) { m_showStats = on; }
-    bool showStats() const { return m_showStats; }
 
     // --- frame loop ---------------------------------------------------------------------------
     void setAnimationInterval(float seconds) { m_interval = seconds; }
@@ -140,8 +138,6 @@ public:
     bool inputBlocked() const { return inTransition() || isSceneChangePending(); }
     /// For transitions: ends the transition by making `incoming` the running scene.
     void finishTransition(std::unique_ptr<Scene> incoming);
-    /// Takes the running scene out (transitions take the outgoing scene this way).
-    std::unique_ptr<Scene> takeRunningScene();
     /// Keeps `node` alive until the end of the frame, then destroys it.
     void release(std::unique_ptr<Node> node);
 
@@ -202,7 +198,6 @@ private:
     bool m_animating = true;
     bool m_justStarted = false;
     bool m_paused = false;
-    bool m_showStats = false;
     std::uint64_t m_frames = 0;
 };
 

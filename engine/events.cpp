@@ -81,12 +81,10 @@ bool EventDispatcher::drawingKey(const Node* root, const Node* node, std::vector
         while (k < static_cast<int>(n->m_children.size()) && n->m_children[k].z < 0) ++k;
         return k;
     };
-    node->sortChildren();
     key.push_back(2 * below(node));
     for (const Node* n = node; n != root; n = n->m_parent) {
         const Node* parent = n->m_parent;
         if (parent == nullptr) return false;  // not in root's tree
-        parent->sortChildren();
         const auto& siblings = parent->m_children;
         int index = 0;
         while (index < static_cast<int>(siblings.size()) && siblings[index].node.get() != n)

@@ -1,6 +1,7 @@
 #include "engine/node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/action.h"
@@ -53,7 +54,9 @@ Node::~Node() {
 Node* Node::addChild(std::unique_ptr<Node> child, int z) {
     if (!child) return nullptr;
     Node* raw = child.get();
-    if (raw->m_parent != nullptr) return raw;  // cannot happen with unique ownership
+    // Unique ownership means a node handed over has no parent; returning here would hand back
+    // a node that `child` deletes on the way out.
+    assert(raw->m_parent == nullptr && "addChild: the node already has a parent");
     raw->m_parent = this;
     raw->m_z = z;
     Child entry{std::move(child), z, m_nextArrival++};
@@ -96,16 +99,7 @@ void Node::setLocalZOrder(int z) {
     siblings.insert(pos, std::move(entry));
 }
 
-void Node::sortChildren() const {
-    if (m_childrenSorted) return;
-    std::sort(m_children.begin(), m_children.end(), [](const Child& a, const Child& b) {
-        return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
-    });
-    m_childrenSorted = true;
-}
-
 std::vector<Node*> Node::children() const {
-    sortChildren();
     std::vector<Node*> out;
     out.reserve(m_children.size());
     for (const Child& c : m_children) out.push_back(c.node.get());
@@ -113,7 +107,6 @@ std::vector<Node*> Node::children() const {
 }
 
 Node* Node::childByTag(int tag) const {
-    sortChildren();
     for (const Child& c : m_children) {
         if (c.node->m_tag == tag) return c.node.get();
     }
@@ -270,7 +263,6 @@ void Node::update(float /*dt*/) {}
 void Node::visit(Renderer& renderer, const Affine& parentToWorld) {
     if (!m_visible) return;
     const Affine world = parentToWorld * nodeToParent();
-    sortChildren();
     std::size_t i = 0;
     for (; i < m_children.size() && m_children[i].z < 0; ++i) {
         m_children[i].node->visit(renderer, world);

@@ -137,12 +137,10 @@ private:
         int z;
         std::uint64_t arrival;
     };
-    void sortChildren() const;
     void setRunningRecursive(bool running);
 
     Node* m_parent = nullptr;
-    mutable std::vector<Child> m_children;
-    mutable bool m_childrenSorted = true;
+    std::vector<Child> m_children;
     std::uint64_t m_nextArrival = 0;
     int m_z = 0;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/assets.h"
 #include "engine/log.h"
 
 namespace rs {
@@ -50,7 +51,8 @@ Size PngHeaderImageInfo::imageSize(const std::string& file) {
     auto it = m_sizes.find(file);
     if (it != m_sizes.end()) return it->second;
 
-    const std::string path = m_dir.empty() ? file : m_dir + "/" + file;
+    const std::string resolved = resolveAsset(m_dir, file);
+    const std::string path = m_dir.empty() ? resolved : m_dir + "/" + resolved;
     std::uint8_t header[kPngHeaderBytes] = {};
     std::size_t got = 0;
     std::ifstream in(path, std::ios::binary);

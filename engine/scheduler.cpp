@@ -8,8 +8,6 @@ namespace rs {
 
 namespace {
 
-// See the same tolerance for actions: 60 frames of 1/60 s make one second.
-constexpr double kTimeTolerance = 1e-4;
 // A timer due many times in one long frame fires at most this often in it.
 constexpr int kMaxFiresPerFrame = 1000;
 

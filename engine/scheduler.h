@@ -7,6 +7,11 @@
 
 namespace rs {
 
+/// How far a sum of frame times may fall short of a time and still reach it: frames of exactly
+/// 1/60 s must reach 0.1 s, 0.2 s and 1.0 s on the expected frame although their float sum
+/// falls a hair short or long.
+inline constexpr double kTimeTolerance = 1e-4;
+
 class Node;
 
 /// Per-frame updates and timers of nodes. Time comes only from update(dt). A node's entries

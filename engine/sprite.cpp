@@ -34,7 +34,6 @@ void Sprite::draw(Renderer& renderer, const Affine& world) {
     item.world = world;
     item.size = contentSize();
     item.tint = tintOf(*this);
-    item.blend = m_blend;
     renderer.draw(item);
 }
 

@@ -22,22 +22,16 @@ public:
     /// Replaces the picture; the content size follows it.
     void setPicture(const std::string& file);
     const std::string& picture() const { return m_file; }
-    void setBlend(Blend b) { m_blend = b; }
     void draw(Renderer& renderer, const Affine& world) override;
 
 private:
     std::string m_file;
-    Blend m_blend = Blend::Alpha;
 };
 
 /// A line of TTF text, placed by its centre. Content size comes from the font metrics.
 class Label : public Node {
 public:
     Label(std::string fontFile, float pointSize, std::string text);
-    static std::unique_ptr<Label> create(const std::string& fontFile, float pointSize,
-                                         const std::string& text) {
-        return std::make_unique<Label>(fontFile, pointSize, text);
-    }
     void setText(const std::string& text);
     const std::string& text() const { return m_text; }
     const std::string& font() const { return m_font; }

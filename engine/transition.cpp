@@ -6,14 +6,11 @@
 
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "engine/scheduler.h"
 
 namespace rs {
 
-namespace {
-
-constexpr float kTimeTolerance = 1e-4f;
-
-}  // namespace
+namespace {}  // namespace
 
 Transition::Transition(float seconds, std::unique_ptr<Scene> incoming)
     : m_duration(seconds < 0.0f ? 0.0f : seconds), m_in(std::move(incoming)) {}
@@ -50,7 +47,7 @@ void Transition::onExit() {
 void Transition::update(float dt) {
     if (m_finished) return;
     m_elapsed += dt;
-    if (m_elapsed + kTimeTolerance < m_duration) return;
+    if (static_cast<double>(m_elapsed) + kTimeTolerance < static_cast<double>(m_duration)) return;
     m_elapsed = m_duration;
     m_finished = true;
     Director::get().finishTransition(std::move(m_in));

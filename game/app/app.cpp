@@ -4,6 +4,7 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "game/app/design.h"
 #include "game/app/globals.h"
 #include "game/host/view_factor.h"
 #include "game/menu/hello_world.h"
@@ -15,17 +16,16 @@ namespace {
 std::unique_ptr<RowshiftApp> g_app;
 
 constexpr float kFrameInterval = 0.016666668f;
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 
 }  // namespace
 
 bool RowshiftApp::launch() {
     Director& director = Director::get();
-    if (!director.view()) director.setView(std::make_unique<View>("Rowshift", 768, 1024));
+    if (!director.view())
+        director.setView(std::make_unique<View>("Rowshift", static_cast<int>(kDesignWidth),
+                                                static_cast<int>(kDesignHeight)));
     // The surface height in pixels: taken before the design resolution changes the units.
     eDeviceScreenHeight = director.windowSize().height;
-    director.setShowStats(false);
     director.setAnimationInterval(kFrameInterval);
     director.view()->setDesignResolution(kDesignWidth, kDesignHeight,
                                          ResolutionPolicy::FixedHeight);

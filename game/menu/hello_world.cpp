@@ -7,14 +7,14 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/transition.h"
+#include "game/app/buttons.h"
+#include "game/app/design.h"
 #include "game/app/globals.h"
 #include "game/host/ad_call_jni.h"
 #include "game/puzzle/play_screen.h"
 
 namespace {
 
-constexpr float kDesignWidth = 768.0f;
-constexpr float kDesignHeight = 1024.0f;
 constexpr float kPlayFadeSeconds = 0.5f;
 
 }  // namespace
@@ -46,8 +46,8 @@ bool HelloWorld::setUp() {
 
     rs::Director& director = rs::Director::get();
     Visible_Size = director.visibleSize();
-    Scale_X = Visible_Size.width / kDesignWidth;
-    Scale_Y = Visible_Size.height / kDesignHeight;
+    Scale_X = Visible_Size.width / rs::game::kDesignWidth;
+    Scale_Y = Visible_Size.height / rs::game::kDesignHeight;
 
     const rs::Vec2 origin = director.visibleOrigin();
     RS_LOGD(rs::game::kLogTag, "visiablesize x: %f y: %f", Visible_Size.width + origin.x,
@@ -59,7 +59,7 @@ bool HelloWorld::setUp() {
     Menu_Background = addScaledSprite("Mainscreen_BG.png", 384, 512, 0);
 
     auto snow = rs::ParticleSystem::create("snow_fall.plist");
-    snow->setPosition(designPoint(384, 1024));
+    snow->setPosition(screenPoint(384, 1024));
     snow->setScale(Scale_X, Scale_Y);
     Snow_Particles = addChild(std::move(snow), 1);
 
@@ -76,7 +76,7 @@ bool HelloWorld::setUp() {
     Intro_Back_Btn->setOpacity(0);
 
     // The title drops in while it pulses and rocks for as long as the menu lives.
-    Title_Sprite->runAction(rs::eased(rs::moveTo(1.5f, designPoint(384, 700)), rs::easeBackInOut));
+    Title_Sprite->runAction(rs::eased(rs::moveTo(1.5f, screenPoint(384, 700)), rs::easeBackInOut));
     Title_Sprite->runAction(rs::repeatForever(rs::sequence(
         rs::scaleTo(1.0f, static_cast<float>(0.95 * Scale_X), static_cast<float>(0.95 * Scale_Y)),
         rs::scaleTo(0.5f, Scale_X, Scale_Y))));
@@ -105,9 +105,9 @@ bool HelloWorld::setUp() {
 }
 
 void HelloWorld::load_btn_1(float /*dt*/) {
-    Play_Btn->runAction(rs::eased(rs::moveTo(1.0f, designPoint(384, 400)), rs::easeBackInOut));
-    Rank_Btn->runAction(rs::eased(rs::moveTo(2.0f, designPoint(284, 60)), rs::easeBackInOut));
-    Sound_Btn->runAction(rs::eased(rs::moveTo(2.0f, designPoint(484, 60)), rs::easeBackInOut));
+    Play_Btn->runAction(rs::eased(rs::moveTo(1.0f, screenPoint(384, 400)), rs::easeBackInOut));
+    Rank_Btn->runAction(rs::eased(rs::moveTo(2.0f, screenPoint(284, 60)), rs::easeBackInOut));
+    Sound_Btn->runAction(rs::eased(rs::moveTo(2.0f, screenPoint(484, 60)), rs::easeBackInOut));
 }
 
 bool HelloWorld::onTouchBegan(const rs::Touch& touch) {
@@ -116,8 +116,7 @@ bool HelloWorld::onTouchBegan(const rs::Touch& touch) {
     if (Menu_Active) {
         // Each button is tested on its own: where two boxes overlap, both act.
         if (Play_Btn->boundingBox().contains(Touch_Location)) {
-            playClick();
-            runPress(Play_Btn);
+            pressButton(Play_Btn);
             if (auto next = Play_Screen::makeScene()) {
                 rs::Director::get().replaceScene(
                     rs::FadeTransition::create(kPlayFadeSeconds, std::move(next)));
@@ -125,20 +124,17 @@ bool HelloWorld::onTouchBegan(const rs::Touch& touch) {
         }
         if (Sound_Btn->boundingBox().contains(Touch_Location)) {
             // The click is decided before the switch: turning sound on is silent.
-            playClick();
-            runPress(Sound_Btn);
+            pressButton(Sound_Btn);
             sound_method();
         }
         if (Rank_Btn->boundingBox().contains(Touch_Location)) {
-            playClick();
-            runPress(Rank_Btn);
+            pressButton(Rank_Btn);
             Menu_Active = false;
             scheduleOnce(
                 "Intro_method", [this](float dt) { Intro_method(dt); }, 0.1f);
         }
     } else if (Back_Armed && Intro_Back_Btn->boundingBox().contains(Touch_Location)) {
-        playClick();
-        runPress(Intro_Back_Btn);
+        pressButton(Intro_Back_Btn);
         Back_Armed = false;
         scheduleOnce(
             "Intro_out", [this](float dt) { Intro_out(dt); }, 0.1f);
@@ -172,23 +168,18 @@ void HelloWorld::sound_method() {
     }
 }
 
-rs::Vec2 HelloWorld::designPoint(float x, float y) const {
-    return rs::Vec2{x * Scale_X, y * Scale_Y};
+rs::Vec2 HelloWorld::screenPoint(float x, float y) const {
+    return rs::game::screenPoint(Visible_Size, x, y);
 }
 
 rs::Sprite* HelloWorld::addScaledSprite(const char* file, float x, float y, int z) {
     auto sprite = rs::Sprite::create(file);
-    sprite->setPosition(designPoint(x, y));
+    sprite->setPosition(screenPoint(x, y));
     sprite->setScale(Scale_X, Scale_Y);
     return addChild(std::move(sprite), z);
 }
 
-void HelloWorld::playClick() {
-    if (MUSIC == 1) rs::Director::get().audio().playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f);
-}
-
-void HelloWorld::runPress(rs::Node* button) {
-    button->runAction(rs::sequence(
-        rs::scaleTo(0.2f, static_cast<float>(0.9 * Scale_X), static_cast<float>(0.9 * Scale_Y)),
-        rs::scaleTo(0.2f, Scale_X, Scale_Y)));
+void HelloWorld::pressButton(rs::Node* button) {
+    rs::game::playEffect("Button.mp3");
+    rs::game::runPress(*button, Scale_X, Scale_Y);
 }

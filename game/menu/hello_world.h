@@ -56,11 +56,9 @@ public:
 
 private:
     /// A design point (768 x 1024 grid) in this layer's points.
-    rs::Vec2 designPoint(float x, float y) const;
+    rs::Vec2 screenPoint(float x, float y) const;
     /// A sprite of `file` at design point (x, y), scaled to the screen, added at `z`.
     rs::Sprite* addScaledSprite(const char* file, float x, float y, int z);
-    /// The button click, heard only while sound is on.
-    void playClick();
-    /// The short squeeze a touched button gives.
-    void runPress(rs::Node* button);
+    /// The click and the short squeeze of a touched button.
+    void pressButton(rs::Node* button);
 };

@@ -2,13 +2,14 @@
 // by the menu's set-up and wait off-screen to the right between passes.
 
 #include "engine/action.h"
+#include "game/app/design.h"
 #include "game/menu/hello_world.h"
 
 namespace {
 
 // Added to the current position as it is, in points: the slide-out does not follow the
 // screen's scale.
-constexpr float kSlideOutPoints = 768.0f;
+constexpr float kSlideOutPoints = rs::game::kDesignWidth;
 
 void slideOut(rs::Node* node) {
     const rs::Vec2 from = node->position();
@@ -18,12 +19,12 @@ void slideOut(rs::Node* node) {
 }  // namespace
 
 void HelloWorld::Intro_method(float /*dt*/) {
-    Intro_Board->runAction(rs::moveTo(1.0f, designPoint(384, 512)));
-    Intro_Back_Btn->runAction(rs::moveTo(1.0f, designPoint(640, 820)));
-    Intro_Panel_Right->runAction(rs::moveTo(1.0f, designPoint(580, 554)));
-    Intro_Panel_Left->runAction(rs::moveTo(1.0f, designPoint(180, 554)));
-    Intro_Jelly_Right->runAction(rs::moveTo(1.0f, designPoint(580, 615)));
-    Intro_Jelly_Left->runAction(rs::moveTo(1.0f, designPoint(180, 554)));
+    Intro_Board->runAction(rs::moveTo(1.0f, screenPoint(384, 512)));
+    Intro_Back_Btn->runAction(rs::moveTo(1.0f, screenPoint(640, 820)));
+    Intro_Panel_Right->runAction(rs::moveTo(1.0f, screenPoint(580, 554)));
+    Intro_Panel_Left->runAction(rs::moveTo(1.0f, screenPoint(180, 554)));
+    Intro_Jelly_Right->runAction(rs::moveTo(1.0f, screenPoint(580, 615)));
+    Intro_Jelly_Left->runAction(rs::moveTo(1.0f, screenPoint(180, 554)));
 
     Play_Btn->runAction(rs::fadeOut(1.0f));
     Rank_Btn->runAction(rs::fadeOut(1.0f));
@@ -36,17 +37,17 @@ void HelloWorld::Intro_method(float /*dt*/) {
 void HelloWorld::Intro_back_method(float /*dt*/) {
     Intro_Back_Btn->runAction(rs::fadeIn(1.0f));
 
-    Intro_Panel_Right->runAction(rs::moveTo(0.5f, designPoint(580, 614)));
-    Intro_Jelly_Right->runAction(rs::moveTo(0.5f, designPoint(580, 675)));
+    Intro_Panel_Right->runAction(rs::moveTo(0.5f, screenPoint(580, 614)));
+    Intro_Jelly_Right->runAction(rs::moveTo(0.5f, screenPoint(580, 675)));
     Intro_Jelly_Right->runAction(
-        rs::sequence(rs::delay(0.5f), rs::moveTo(0.5f, designPoint(490, 675))));
+        rs::sequence(rs::delay(0.5f), rs::moveTo(0.5f, screenPoint(490, 675))));
 
     Intro_Panel_Left->runAction(
-        rs::sequence(rs::delay(1.0f), rs::moveTo(0.5f, designPoint(180, 494))));
+        rs::sequence(rs::delay(1.0f), rs::moveTo(0.5f, screenPoint(180, 494))));
     Intro_Jelly_Left->runAction(
-        rs::sequence(rs::delay(1.0f), rs::moveTo(0.5f, designPoint(180, 494))));
+        rs::sequence(rs::delay(1.0f), rs::moveTo(0.5f, screenPoint(180, 494))));
     Intro_Jelly_Left->runAction(
-        rs::sequence(rs::delay(1.5f), rs::moveTo(0.5f, designPoint(270, 494))));
+        rs::sequence(rs::delay(1.5f), rs::moveTo(0.5f, screenPoint(270, 494))));
 
     scheduleOnce(
         "Intro_back_touch", [this](float dt) { Intro_back_touch(dt); }, 1.0f);
@@ -64,8 +65,8 @@ void HelloWorld::Intro_out(float /*dt*/) {
     Intro_Jelly_Right->stopAllActions();
     Intro_Jelly_Left->stopAllActions();
 
-    Intro_Board->runAction(rs::moveTo(1.0f, designPoint(1152, 512)));
-    Intro_Back_Btn->runAction(rs::moveTo(1.0f, designPoint(1418, 850)));
+    Intro_Board->runAction(rs::moveTo(1.0f, screenPoint(1152, 512)));
+    Intro_Back_Btn->runAction(rs::moveTo(1.0f, screenPoint(1418, 850)));
 
     slideOut(Intro_Panel_Right);
     slideOut(Intro_Panel_Left);
@@ -83,12 +84,12 @@ void HelloWorld::Intro_out(float /*dt*/) {
 }
 
 void HelloWorld::Intro_release(float /*dt*/) {
-    Intro_Board->setPosition(designPoint(1152, 512));
-    Intro_Back_Btn->setPosition(designPoint(1408, 820));
-    Intro_Panel_Right->setPosition(designPoint(1348, 554));
-    Intro_Panel_Left->setPosition(designPoint(948, 554));
-    Intro_Jelly_Right->setPosition(designPoint(1348, 615));
-    Intro_Jelly_Left->setPosition(designPoint(948, 554));
+    Intro_Board->setPosition(screenPoint(1152, 512));
+    Intro_Back_Btn->setPosition(screenPoint(1408, 820));
+    Intro_Panel_Right->setPosition(screenPoint(1348, 554));
+    Intro_Panel_Left->setPosition(screenPoint(948, 554));
+    Intro_Jelly_Right->setPosition(screenPoint(1348, 615));
+    Intro_Jelly_Left->setPosition(screenPoint(948, 554));
 
     Menu_Active = true;
 }

@@ -116,7 +116,6 @@ private:
     void pressButton(rs::Sprite* button);
     /// Hands `next` to the director inside a fade; keeps the running scene when `next` is null.
     static void fadeTo(std::unique_ptr<rs::Scene> next, float seconds);
-    void playEffect(const char* file) const;
     /// Records the solve (LOOP_HS 1, the best value lowered to the moves when fewer) in one
     /// flush; once per screen.
     void settleSolve();

@@ -4,6 +4,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/log.h"
+#include "game/app/buttons.h"
 #include "game/app/globals.h"
 #include "game/host/ad_call_jni.h"
 #include "game/menu/hello_world.h"
@@ -22,7 +23,7 @@ void Play_Screen::Game_Over(float /*dt*/) {
 
     settleSolve();
 
-    playEffect("level Complete.mp3");
+    rs::game::playEffect("level Complete.mp3");
 
     const rs::Vec2 centre{Visible_Size.width / 2, Visible_Size.height / 2};
     Result_Bg = addChild(std::make_unique<rs::Sprite>("GameOver_Bg.png"), 50);
@@ -83,7 +84,7 @@ void Play_Screen::settleSolve() {
 }
 
 void Play_Screen::Sound_Click() {
-    playEffect("Button.mp3");
+    rs::game::playEffect("Button.mp3");
 }
 
 void Play_Screen::Home_Method(rs::MenuItem* /*sender*/) {

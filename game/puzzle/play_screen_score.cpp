@@ -1,5 +1,6 @@
 #include "engine/director.h"
 #include "engine/log.h"
+#include "game/app/buttons.h"
 #include "game/app/globals.h"
 #include "game/puzzle/play_screen.h"
 
@@ -11,7 +12,7 @@ void Play_Screen::Player_Pause() {
 }
 
 void Play_Screen::Score_Method() {
-    playEffect("Pimple Burst.mp3");
+    rs::game::playEffect("Pimple Burst.mp3");
     Move_Count += 1;
     Move_Label->setText(rs::formatString("%d", Move_Count));
     if (LOOP_HS == 0 && LEVEL_HSCORE < Move_Count) {

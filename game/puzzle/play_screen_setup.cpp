@@ -2,6 +2,7 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "game/app/design.h"
 #include "game/app/globals.h"
 #include "game/puzzle/deal.h"
 #include "game/puzzle/play_screen.h"
@@ -34,8 +35,8 @@ std::unique_ptr<Play_Screen> Play_Screen::make() {
 Play_Screen::~Play_Screen() = default;
 
 rs::Vec2 Play_Screen::screenPoint(int designX, int designY) const {
-    return {(Visible_Size.width / 768.0f) * static_cast<float>(designX),
-            (Visible_Size.height / 1024.0f) * static_cast<float>(designY)};
+    return rs::game::screenPoint(Visible_Size, static_cast<float>(designX),
+                                 static_cast<float>(designY));
 }
 
 rs::Vec2 Play_Screen::slotPoint(int index) const {
@@ -80,8 +81,8 @@ bool Play_Screen::setUp() {
     for (int& code : Color_Code[0]) code = 0;
 
     Visible_Size = director.visibleSize();
-    Scale_X = Visible_Size.width / 768.0f;
-    Scale_Y = Visible_Size.height / 1024.0f;
+    Scale_X = Visible_Size.width / rs::game::kDesignWidth;
+    Scale_Y = Visible_Size.height / rs::game::kDesignHeight;
     const rs::Vec2 origin = director.visibleOrigin();
     RS_LOGD(rs::game::kLogTag, "visiablesize x: %f y: %f",
             static_cast<double>(Visible_Size.width + origin.x),

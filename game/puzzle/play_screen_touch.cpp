@@ -5,6 +5,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/transition.h"
+#include "game/app/buttons.h"
 #include "game/app/globals.h"
 #include "game/menu/hello_world.h"
 #include "game/puzzle/play_screen.h"
@@ -17,10 +18,6 @@ rs::Vec2 layerPoint(const rs::Node& layer, const rs::Touch& touch) {
 
 }  // namespace
 
-void Play_Screen::playEffect(const char* file) const {
-    if (MUSIC == 1) rs::Director::get().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
-
 void Play_Screen::fadeTo(std::unique_ptr<rs::Scene> next, float seconds) {
     // The factory has logged why; the running scene stays rather than an empty one.
     if (!next) return;
@@ -28,11 +25,8 @@ void Play_Screen::fadeTo(std::unique_ptr<rs::Scene> next, float seconds) {
 }
 
 void Play_Screen::pressButton(rs::Sprite* button) {
-    playEffect("Button.mp3");
-    const auto pressedX = static_cast<float>(0.9 * static_cast<double>(Scale_X));
-    const auto pressedY = static_cast<float>(0.9 * static_cast<double>(Scale_Y));
-    button->runAction(
-        rs::sequence(rs::scaleTo(0.2f, pressedX, pressedY), rs::scaleTo(0.2f, Scale_X, Scale_Y)));
+    rs::game::playEffect("Button.mp3");
+    rs::game::runPress(*button, Scale_X, Scale_Y);
 }
 
 bool Play_Screen::onTouchBegan(const rs::Touch& touch) {

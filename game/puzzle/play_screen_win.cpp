@@ -1,4 +1,5 @@
 #include "engine/log.h"
+#include "game/app/design.h"
 #include "game/app/globals.h"
 #include "game/puzzle/play_screen.h"
 
@@ -48,8 +49,8 @@ void Play_Screen::PINK_INT_COMP() {
 
 void Play_Screen::compareColour(int colour) {
     const int tag = 100 * (colour + 1);
-    const float unitX = Visible_Size.width / 768.0f;
-    const float unitY = Visible_Size.height / 1024.0f;
+    const float unitX = Visible_Size.width / rs::game::kDesignWidth;
+    const float unitY = Visible_Size.height / rs::game::kDesignHeight;
     // Codes from an earlier pass would stand for balls that have left their column since.
     for (int& code : Color_Code[colour]) code = 0;
     for (int i = 1; i <= 25; ++i) {

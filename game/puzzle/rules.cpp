@@ -52,6 +52,19 @@ int parkFlag(ParkColumn column, int level) {
     return slotIndex(level, left ? 0 : kPositions - 1);
 }
 
+const std::array<ParkPlace, kFlags>& parkPlaces() {
+    static const std::array<ParkPlace, kFlags> places = [] {
+        std::array<ParkPlace, kFlags> all{};
+        for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
+            for (int level = kLevelAbove; level <= kLevelBelow; ++level) {
+                all[static_cast<std::size_t>(parkFlag(column, level))] = ParkPlace{column, level};
+            }
+        }
+        return all;
+    }();
+    return places;
+}
+
 std::optional<ShiftPlan> shiftPlan(int state, Shift direction) {
     constexpr std::array<ShiftStep, 5> kDown{{{5, 6}, {4, 5}, {3, 4}, {2, 3}, {1, 2}}};
     constexpr std::array<ShiftStep, 5> kUp{{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}}};

@@ -66,6 +66,18 @@ inline constexpr int kLevelBelow = 6;
 /// The slot flag of a column cell at `level`.
 int parkFlag(ParkColumn column, int level);
 
+/// A parking column's cell: the inverse of parkFlag.
+struct ParkPlace {
+    ParkColumn column = ParkColumn::None;
+    int level = -1;
+};
+/// The place of every slot flag (column None for a flag no parking column holds).
+const std::array<ParkPlace, kFlags>& parkPlaces();
+/// The place of `flag`; column None for one no parking column holds, or no flag at all.
+inline ParkPlace parkPlace(int flag) {
+    return flag >= 0 && flag < kFlags ? parkPlaces()[static_cast<std::size_t>(flag)] : ParkPlace{};
+}
+
 /// Shift states: 1 raised one row, 2 centred, 3 lowered one row.
 inline constexpr int kRaised = 1;
 inline constexpr int kCentred = 2;

@@ -12,28 +12,16 @@ namespace {
 
 constexpr std::string_view kLetters = ".RGBYP";
 
-struct ParkPlace {
-    rules::ParkColumn column = rules::ParkColumn::None;
-    int level = -1;
-};
-
-// The column and level of a parking flag, read back from the rules' own numbering.
-ParkPlace parkPlaceOf(int flag) {
-    for (const rules::ParkColumn column : {rules::ParkColumn::Left, rules::ParkColumn::Right}) {
-        for (int level = rules::kLevelAbove; level <= rules::kLevelBelow; ++level) {
-            if (rules::parkFlag(column, level) == flag) return {column, level};
-        }
+// The slot flag of a character of the text form (lines 0 and 6 are off the board), or -1 where
+// no ball can stand.
+int flagOfText(int line, int pos) {
+    const bool edge = pos == 0 || pos == rules::kPositions - 1;
+    const rules::ParkColumn column = pos == 0 ? rules::ParkColumn::Left : rules::ParkColumn::Right;
+    if (line == 0 || line == 6) {
+        if (!edge) return -1;
+        return rules::parkFlag(column, line == 0 ? rules::kLevelAbove : rules::kLevelBelow);
     }
-    return {};
-}
-
-const std::array<ParkPlace, rules::kFlags>& parkPlaces() {
-    static const std::array<ParkPlace, rules::kFlags> places = [] {
-        std::array<ParkPlace, rules::kFlags> all{};
-        for (int flag = 0; flag < rules::kFlags; ++flag) all[flag] = parkPlaceOf(flag);
-        return all;
-    }();
-    return places;
+    return rules::slotIndex(line, pos);
 }
 
 bool validState(int state) {
@@ -47,7 +35,7 @@ void setError(std::string* error, std::string text) {
 }  // namespace
 
 bool flagFaced(int flag, int leftShift, int rightShift) {
-    const ParkPlace place = parkPlaces()[flag];
+    const rules::ParkPlace place = rules::parkPlaces()[flag];
     if (place.column == rules::ParkColumn::None) return true;  // a board slot
     const int state = place.column == rules::ParkColumn::Left ? leftShift : rightShift;
     const int cell = parkCell(place.level, state);
@@ -123,17 +111,7 @@ std::optional<Position> Position::fromText(const std::array<std::string_view, 7>
                 return std::nullopt;
             }
             if (colour == 0) continue;
-            int flag = -1;
-            const bool edge = pos == 0 || pos == rules::kPositions - 1;
-            const rules::ParkColumn column =
-                pos == 0 ? rules::ParkColumn::Left : rules::ParkColumn::Right;
-            if (line == 0 || line == 6) {
-                if (edge)
-                    flag = rules::parkFlag(column,
-                                           line == 0 ? rules::kLevelAbove : rules::kLevelBelow);
-            } else {
-                flag = rules::slotIndex(line, pos);
-            }
+            const int flag = flagOfText(line, pos);
             if (flag < 0) {
                 setError(error, "off the board only the parking columns hold balls");
                 return std::nullopt;
@@ -147,7 +125,7 @@ std::optional<Position> Position::fromText(const std::array<std::string_view, 7>
 std::optional<Position> Position::fromScreen(const Play_Screen& screen) {
     std::array<Vec2, rules::kFlags> points{};
     for (int flag = 0; flag < rules::kFlags; ++flag) {
-        const ParkPlace place = parkPlaces()[flag];
+        const rules::ParkPlace place = rules::parkPlaces()[flag];
         if (flag < rules::kSlots) {
             points[flag] = screen.slotPoint(flag);
         } else {
@@ -207,17 +185,7 @@ std::string Position::text() const {
     for (int line = 0; line < 7; ++line) {
         std::string row(rules::kPositions, '.');
         for (int pos = 0; pos < rules::kPositions; ++pos) {
-            int flag = -1;
-            const bool edge = pos == 0 || pos == rules::kPositions - 1;
-            const rules::ParkColumn column =
-                pos == 0 ? rules::ParkColumn::Left : rules::ParkColumn::Right;
-            if (line == 0 || line == 6) {
-                if (edge)
-                    flag = rules::parkFlag(column,
-                                           line == 0 ? rules::kLevelAbove : rules::kLevelBelow);
-            } else {
-                flag = rules::slotIndex(line, pos);
-            }
+            const int flag = flagOfText(line, pos);
             if (flag >= 0) row[pos] = kLetters[cell[flag]];
         }
         out += row;
@@ -347,6 +315,18 @@ std::vector<Move> legalMoves(const Position& position) {
         }
     }
     return moves;
+}
+
+Position scramble(Position p, std::mt19937& random, int slides) {
+    for (int done = 0; done < slides;) {
+        const std::vector<Move> moves = legalMoves(p);
+        if (moves.empty()) break;
+        const Move m =
+            moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
+        apply(p, m);
+        done += m.kind == Move::Kind::Slide ? 1 : 0;
+    }
+    return p;
 }
 
 Position randomReachable(std::mt19937& random, int steps) {

@@ -110,6 +110,10 @@ bool apply(Position& position, const Move& move);
 /// Every move that would change something.
 std::vector<Move> legalMoves(const Position& position);
 
+/// `position` after moves drawn uniformly from those that change something, until `slides` of
+/// them were slides. Draws from `random` only.
+Position scramble(Position position, std::mt19937& random, int slides);
+
 /// A position the game can reach: a shuffled board, then `steps` moves drawn uniformly from
 /// those that change something. Draws from `random` only.
 Position randomReachable(std::mt19937& random, int steps);

@@ -1,6 +1,7 @@
 #include "game/solver/solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -97,25 +98,6 @@ const std::array<RowCosts, kRowPatterns>& rowTable() {
     return table;
 }
 
-// The parking column and level of every flag (column None for a board slot).
-struct ParkPlace {
-    ParkColumn column = ParkColumn::None;
-    int level = -1;
-};
-
-const std::array<ParkPlace, rules::kFlags>& parkPlaces() {
-    static const std::array<ParkPlace, rules::kFlags> places = [] {
-        std::array<ParkPlace, rules::kFlags> all{};
-        for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
-            for (int level = rules::kLevelAbove; level <= rules::kLevelBelow; ++level) {
-                all[rules::parkFlag(column, level)] = ParkPlace{column, level};
-            }
-        }
-        return all;
-    }();
-    return places;
-}
-
 // Cost of giving each colour each row: [colour - 1][row - 1].
 using CostTable = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
 
@@ -139,7 +121,7 @@ const ApproachTable& approachTable() {
                         a = {extra, extra};
                         continue;
                     }
-                    const ParkPlace place = parkPlaces()[flag];
+                    const rules::ParkPlace place = rules::parkPlaces()[flag];
                     const int c = parkCell(place.level, state);
                     if (c < 0 || c >= rules::kRows) continue;  // no cell stands there
                     const bool reaches =
@@ -185,7 +167,7 @@ std::array<int, kColours> rowPatterns(const Position& p, int row) {
 // The least cost of filling `row` with colour `c` (0-based).
 int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row) {
     static const ApproachTable& approaches = approachTable();
-    static const std::array<ParkPlace, rules::kFlags>& places = parkPlaces();
+    static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
     static const std::array<RowCosts, kRowPatterns>& rows = rowTable();
     // Balls of the colour away from the row, cheapest to bring from the left first.
     std::array<std::array<int, 2>, 5> away{};
@@ -205,8 +187,13 @@ int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row
     // fromLeft[n]: the least for n of them coming from the left, the rest from the right.
     std::array<int, 6> fromLeft{};
     for (int b = 0; b < outside; ++b) fromLeft[0] += away[b][1];
-    for (int n = 1; n <= outside; ++n)
-        fromLeft[n] = fromLeft[n - 1] + away[n - 1][0] - away[n - 1][1];
+    // The steps are sorted, so fromLeft falls to its least at `lowest` and rises after it.
+    int lowest = 0;
+    for (int n = 1; n <= outside; ++n) {
+        const int step = away[n - 1][0] - away[n - 1][1];
+        fromLeft[n] = fromLeft[n - 1] + step;
+        if (step < 0) lowest = n;
+    }
     const int onRow = balls.count[c] - outside;
     const RowCosts& rc = rows[pattern];
     int best = kInf;
@@ -215,11 +202,10 @@ int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row
         const int leaving = onRow - kept;
         for (int left = 0; left <= 5 - kept; ++left) {
             if (rc[kept][left] == kNever) continue;
-            int side = kInf;
             const int lo = std::max(0, left - leaving);
             const int hi = std::min(left, outside);
-            for (int n = lo; n <= hi; ++n) side = std::min(side, fromLeft[n]);
-            if (side < kInf) best = std::min(best, rc[kept][left] + side);
+            if (lo > hi) continue;
+            best = std::min(best, rc[kept][left] + fromLeft[std::clamp(lowest, lo, hi)]);
         }
     }
     return std::min(best, 255);
@@ -368,6 +354,8 @@ private:
     std::size_t m_size = 0;
 };
 
+using Clock = std::chrono::steady_clock;
+
 // One step of the search: bring at most one column to a shift state, then one slide.
 struct Step {
     ParkColumn column = ParkColumn::None;
@@ -466,10 +454,10 @@ std::vector<Step> pathTo(const std::vector<Node>& nodes, int node) {
 // for every ball parked off the board, since a ball waits there only at a price the bound
 // does not see (a cell taken from others, shifts to bring it back).
 int rank(const Position& p, int bound) {
+    static constexpr std::array<std::uint8_t, 14> kParking{0,  6,  7,  13, 14, 20, 21,
+                                                           27, 28, 34, 35, 36, 37, 38};
     int parked = 0;
-    for (int flag = 0; flag < rules::kFlags; ++flag) {
-        if (!rules::isBoardSlot(flag) && p.cell[flag] != kNoBall) ++parked;
-    }
+    for (const std::uint8_t flag : kParking) parked += p.cell[flag] != kNoBall ? 1 : 0;
     return 4 * bound + 3 * parked;
 }
 
@@ -487,7 +475,11 @@ public:
         m_seen.insert(start.key(), 0);
     }
 
-    /// The steps to a solved position, or nullopt when the beam runs dry or out of slides.
+    /// Gives up once the clock passes `deadline`.
+    void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+
+    /// The steps to a solved position, or nullopt when the beam runs dry, out of slides or out
+    /// of time.
     std::optional<std::vector<Step>> run() {
         if (m_nodes[0].position.solved()) return pathTo(m_nodes, 0);
         std::vector<int> layer{0};
@@ -496,6 +488,7 @@ public:
         for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
             m_candidates.clear();
             m_index.clear();
+            if (m_deadline && Clock::now() > *m_deadline) return std::nullopt;
             for (const int parent : layer) {
                 const Node& node = m_nodes[parent];
                 const int shifts = node.shifts;
@@ -570,6 +563,7 @@ private:
     int m_maxSlides;
     int m_stall;
     std::uint64_t m_seed;
+    std::optional<Clock::time_point> m_deadline;
     std::vector<Node> m_nodes;
     std::vector<Node> m_candidates;
     KeyMap m_index;
@@ -581,6 +575,124 @@ private:
 constexpr int kStallSlides = 60;
 // A first solution longer than this share of the bound (plus ten slides) gets one more pass.
 constexpr int kRetryPercent = 160;
+// A time budget starts with a beam this narrow; the next one takes this share of the time left.
+constexpr int kFirstTimedWidth = 64;
+constexpr double kTimedShare = 0.6;
+constexpr int kWidestBeam = 1 << 20;
+
+// --- exact search --------------------------------------------------------------------------------
+
+// The position a key was made from (key() packs every cell's colour and both shift states).
+Position fromKey(const PositionKey& k) {
+    Position p;
+    for (int flag = 0; flag < 21; ++flag)
+        p.cell[flag] = static_cast<std::uint8_t>(k.lo >> (3 * flag) & 7);
+    for (int flag = 21; flag < rules::kFlags; ++flag) {
+        p.cell[flag] = static_cast<std::uint8_t>(k.hi >> (3 * (flag - 21)) & 7);
+    }
+    p.leftShift = static_cast<int>(k.hi >> 56 & 15);
+    p.rightShift = static_cast<int>(k.hi >> 60 & 15);
+    deriveFlags(p);
+    return p;
+}
+
+// A* over steps (one slide each, shifts free) with the lower bound, which never overestimates,
+// so the first solved position taken from the open list has the fewest slides. States reached
+// again by fewer slides are opened again, since the bound need not be consistent.
+class Exact {
+public:
+    explicit Exact(std::size_t maxStates) : m_maxStates(maxStates) {}
+
+    std::optional<std::vector<Step>> run(const Position& start) {
+        add(start, -1, Step{}, 0, lowerBound(start));
+        while (true) {
+            const int at = pop();
+            if (at < 0) return std::nullopt;
+            const Record record = m_records[at];
+            const Position p = fromKey(record.key);
+            if (p.solved()) return path(at);
+            const CostTable table = costTable(p);
+            bool full = false;
+            forEachStep(p, [&](const Position& next, const Step& step) {
+                if (full) return;
+                const int g = record.slides + 1;
+                const PositionKey key = next.key();
+                if (const int* seen = m_best.find(key)) {
+                    if (m_records[*seen].slides <= g) return;
+                }
+                if (m_records.size() >= m_maxStates) {
+                    full = true;
+                    return;
+                }
+                add(next, at, step, g, g + bestAssignment(tableAfter(table, next, step.slide)));
+            });
+            if (full) return std::nullopt;
+        }
+    }
+
+    std::size_t states() const { return m_records.size(); }
+
+private:
+    struct Record {
+        PositionKey key;
+        int parent = -1;
+        int slides = 0;
+        Step step;
+    };
+
+    void add(const Position& p, int parent, const Step& step, int slides, int f) {
+        const int index = static_cast<int>(m_records.size());
+        m_records.push_back(Record{p.key(), parent, slides, step});
+        if (int* seen = m_best.find(m_records.back().key)) {
+            *seen = index;
+        } else {
+            m_best.insert(m_records.back().key, index);
+        }
+        if (static_cast<int>(m_open.size()) <= f) m_open.resize(static_cast<std::size_t>(f) + 1);
+        m_open[f].push_back(index);
+        m_lowest = std::min(m_lowest, f);
+    }
+
+    // The newest entry of the lowest bucket (deepest first among equals), skipping entries
+    // that a shorter way to the same position has replaced.
+    int pop() {
+        for (; m_lowest < static_cast<int>(m_open.size()); ++m_lowest) {
+            std::vector<int>& bucket = m_open[m_lowest];
+            while (!bucket.empty()) {
+                const int at = bucket.back();
+                bucket.pop_back();
+                if (*m_best.find(m_records[at].key) == at) return at;
+            }
+        }
+        return -1;
+    }
+
+    std::vector<Step> path(int at) const {
+        std::vector<Step> steps;
+        for (; m_records[at].parent >= 0; at = m_records[at].parent)
+            steps.push_back(m_records[at].step);
+        std::reverse(steps.begin(), steps.end());
+        return steps;
+    }
+
+    std::size_t m_maxStates;
+    std::vector<Record> m_records;
+    std::vector<std::vector<int>> m_open;
+    int m_lowest = 0;
+    KeyMap m_best;
+};
+
+Solution toSolution(const std::vector<Step>& steps, int bound) {
+    Solution out;
+    out.found = true;
+    out.lowerBound = bound;
+    for (const Step& step : steps) {
+        appendStep(step, out.moves);
+        out.shifts += step.shifts();
+    }
+    out.slides = static_cast<int>(steps.size());
+    return out;
+}
 
 }  // namespace
 
@@ -588,33 +700,92 @@ int lowerBound(const Position& position) {
     return bestAssignment(costTable(position));
 }
 
-Solution solve(const Position& position, const SolveOptions& options) {
-    Solution out;
-    out.lowerBound = lowerBound(position);
+namespace {
+
+constexpr std::uint64_t passSeed(int pass) {
+    return 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(pass + 1);
+}
+
+// The effort budget: passes of the given width (a stalled pass gives way to the next, wider
+// one), and one more look when the first solution is long.
+std::optional<std::vector<Step>> searchByEffort(const Position& position,
+                                                const SolveOptions& options, int bound) {
     std::optional<std::vector<Step>> best;
     bool retried = false;
     for (int pass = 0; pass < options.passes; ++pass) {
         // Other ties first, then a little wider: a wide beam costs more than a stall does.
-        const int width = options.beamWidth * (2 + pass / 2) / 2;
+        const int width = std::max(1, options.beamWidth) * (2 + pass / 2) / 2;
         const bool last = pass + 1 == options.passes;
-        Beam beam(position, width, options.maxSlides, last || best ? 0 : kStallSlides,
-                  0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(pass + 1));
+        // Only a shorter solution is of use to a later pass.
+        const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
+        Beam beam(position, width, cap, last || best ? 0 : kStallSlides, passSeed(pass));
         std::optional<std::vector<Step>> steps = beam.run();
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
         if (!best) continue;
         const int slides = static_cast<int>(best->size());
         // A long solution from the first pass is worth one more look with other ties.
-        if (retried || pass > 0 || slides * 100 <= kRetryPercent * out.lowerBound + 1000) break;
+        if (retried || pass > 0 || slides * 100 <= kRetryPercent * bound + 1000) break;
         retried = true;
     }
-    if (!best) return out;
-    out.found = true;
-    for (const Step& step : *best) {
-        appendStep(step, out.moves);
-        out.shifts += step.shifts();
+    return best;
+}
+
+// The time budget: a narrow beam first, which finishes in milliseconds and always runs to the
+// end, so there is a solution whatever the budget; then beams up to four times wider each, as
+// wide as a share of the time left allows at the pace of the last one (a wider beam costs a
+// little more per state, so the pace is only trusted that far), and narrower ones with other
+// ties in what is left. One wide beam finds shorter solutions than several narrower ones in the
+// same time. A beam the clock overtakes gives up, and the shortest solution so far is kept.
+std::optional<std::vector<Step>> searchByTime(const Position& position, const SolveOptions& options,
+                                              int bound) {
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(options.seconds));
+    std::optional<std::vector<Step>> best;
+    int width = kFirstTimedWidth;
+    for (int pass = 0;; ++pass) {
+        const Clock::time_point began = Clock::now();
+        const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
+        Beam beam(position, width, cap, 0, passSeed(pass));
+        if (best) beam.setDeadline(deadline);
+        std::optional<std::vector<Step>> steps = beam.run();
+        if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
+        if (best && static_cast<int>(best->size()) <= bound) break;  // nothing shorter exists
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) break;
+        const double took = std::chrono::duration<double>(now - began).count();
+        const double left = std::chrono::duration<double>(deadline - now).count();
+        const double fits = static_cast<double>(width) * kTimedShare * left / std::max(took, 1e-4);
+        if (fits < kFirstTimedWidth) break;
+        width = static_cast<int>(std::min({fits, 4.0 * width, static_cast<double>(kWidestBeam)}));
     }
-    out.slides = static_cast<int>(best->size());
-    return out;
+    return best;
+}
+
+}  // namespace
+
+Solution solve(const Position& position, const SolveOptions& options) {
+    const int bound = lowerBound(position);
+    const std::optional<std::vector<Step>> best = options.seconds > 0
+                                                      ? searchByTime(position, options, bound)
+                                                      : searchByEffort(position, options, bound);
+    if (!best) {
+        Solution none;
+        none.lowerBound = bound;
+        return none;
+    }
+    return toSolution(*best, bound);
+}
+
+Solution solveExact(const Position& position, std::size_t maxStates) {
+    Exact search(maxStates);
+    const std::optional<std::vector<Step>> steps = search.run(position);
+    if (!steps) {
+        Solution none;
+        none.lowerBound = lowerBound(position);
+        return none;
+    }
+    return toSolution(*steps, lowerBound(position));
 }
 
 std::optional<Move> nextMove(const Position& position, const SolveOptions& options) {

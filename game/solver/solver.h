@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -20,16 +21,26 @@ struct Solution {
     int lowerBound = 0;
 };
 
+/// States per slide the search keeps by default.
+inline constexpr int kDefaultBeamWidth = 384;
+
+/// How much to search. The default is an effort (states per slide), so a position gets the same
+/// solution on every run and machine; more effort or time gives shorter solutions on average.
 struct SolveOptions {
     /// States kept per slide in the first two passes; the next two keep half as many again,
     /// the fifth twice as many, and so on.
-    int beamWidth = 256;
+    int beamWidth = kDefaultBeamWidth;
     /// Passes tried before giving up. A pass gives up when it stalls (its bound stops falling
     /// for a long stretch) unless it is the last; a first solution that is very long gets one
     /// more pass, and the shorter of the two is kept.
     int passes = 5;
     /// A pass that has not solved within this many slides gives up.
     int maxSlides = 400;
+    /// Above zero: a time budget in seconds instead of the effort above. A narrow beam that
+    /// always finishes, then the widest the time left allows, then narrower ones with other
+    /// ties until the time is spent; the shortest solution is kept. The solution then depends
+    /// on the machine and its load.
+    double seconds = 0;
 };
 
 /// Fewest slides any solution of `position` needs, at least: over the 120 ways to give the
@@ -38,6 +49,11 @@ struct SolveOptions {
 int lowerBound(const Position& position);
 
 Solution solve(const Position& position, const SolveOptions& options = {});
+
+/// A solution with the fewest slides there are (its shifts are not the fewest), by a search
+/// that looks at no more than `maxStates` positions; not found when that is not enough. Meant
+/// for positions a few slides from solved and for endgames.
+Solution solveExact(const Position& position, std::size_t maxStates = 2'000'000);
 
 /// The first move of a solution from `position`; nullopt when it is solved already or no
 /// solution was found.

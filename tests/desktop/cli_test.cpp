@@ -170,10 +170,53 @@ TEST(Options, SolveStandsAloneAndDemoGoesWithAnyRun) {
     Options o;
     std::string error;
     ASSERT_TRUE(parseOptions({"--headless", "--demo", "--frames", "9"}, o, error)) << error;
+    EXPECT_EQ(o.solveWidth, 0);
+    EXPECT_EQ(o.solveSeconds, 0.0);
     EXPECT_TRUE(o.demo);
     EXPECT_EQ(o.solve, 0);
     ASSERT_TRUE(parseOptions({"--frames", "9"}, o, error)) << error;
     EXPECT_FALSE(o.demo);
+}
+
+// --budget goes with --solve only: the states kept a slide, or seconds with an "s".
+TEST(Options, BudgetIsAnEffortOrSecondsForSolve) {
+    struct Case {
+        std::vector<std::string> args;
+        int width;  // -1 for a refusal
+        double seconds;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--solve", "3", "--budget", "4096"}, 4096, 0, ""},
+        {{"--budget=10s", "--solve"}, 0, 10, ""},
+        {{"--solve=2", "--budget", "0.25s"}, 0, 0.25, ""},
+        {{"--solve", "--budget", "1048576"}, 1048576, 0, ""},
+        {{"--budget", "64"}, -1, 0, "--budget goes with --solve"},
+        {{"--solve", "--budget", "0"}, -1, 0, "not \"0\""},
+        {{"--solve", "--budget", "1048577"}, -1, 0, "not \"1048577\""},
+        {{"--solve", "--budget", "1.5"}, -1, 0, "not \"1.5\""},
+        {{"--solve", "--budget", "x"}, -1, 0, "not \"x\""},
+        {{"--solve", "--budget", "s"}, -1, 0, "not \"s\""},
+        {{"--solve", "--budget", "0s"}, -1, 0, "not \"0s\""},
+        {{"--solve", "--budget", "-2s"}, -1, 0, "not \"-2s\""},
+        {{"--solve", "--budget", "3601s"}, -1, 0, "at most 3600s"},
+        {{"--solve", "--budget", "nans"}, -1, 0, "not \"nans\""},
+        {{"--solve", "--budget", "64", "--budget", "32"}, -1, 0, "stands alone"},
+        {{"--solve", "--budget", "64", "--frames", "3"}, -1, 0, "stands alone"},
+        {{"--solve", "--budget"}, -1, 0, "--budget needs a value"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        const std::string args = c.args[0] + " " + c.args[1];
+        ASSERT_EQ(parseOptions(c.args, o, error), c.width >= 0) << args << ": " << error;
+        if (c.width >= 0) {
+            EXPECT_EQ(o.solveWidth, c.width) << args;
+            EXPECT_EQ(o.solveSeconds, c.seconds) << args;
+        } else {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << args << " -> " << error;
+        }
+    }
 }
 
 TEST(Options, HelpNamesEveryFlagOnce) {
@@ -181,7 +224,7 @@ TEST(Options, HelpNamesEveryFlagOnce) {
     for (const char* flag :
          {"--size WxH", "--zoom F", "--assets DIR", "--data-dir DIR", "--log-level LEVEL",
           "--headless", "--frames N", "--script FILE", "--screenshot FILE.png", "--solve [N]",
-          "--demo", "--version", "--help"}) {
+          "--budget B", "--demo", "--version", "--help"}) {
         const auto at = text.find(flag);
         ASSERT_NE(at, std::string::npos) << flag;
         EXPECT_EQ(text.find(std::string("  ") + flag, at + 1), std::string::npos) << flag;

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <cstdlib>
+// The program's `state` lines read back with a JSON library of its own (nlohmann), so that the
+// check does not share the program's idea of JSON.
+
+#include <nlohmann/json.hpp>
+
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace rs::testing {
 
-/// A parsed JSON value, enough to read the program's `state` lines in tests.
+/// A parsed JSON value, as the tests read it.
 struct Json {
     enum class Type { Null, Bool, Number, String, Array, Object };
     Type type = Type::Null;
@@ -33,143 +36,32 @@ struct Json {
 
     /// Parses one JSON text; false when it is not exactly one valid value.
     static bool parse(std::string_view text, Json& out) {
-        std::size_t i = 0;
-        if (!value(text, i, out, 0)) return false;
-        skip(text, i);
-        return i == text.size();
+        const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+        if (parsed.is_discarded()) return false;
+        out = from(parsed);
+        return true;
     }
 
 private:
-    static void skip(std::string_view t, std::size_t& i) {
-        while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == '\r' || t[i] == '\t')) ++i;
-    }
-    static bool literal(std::string_view t, std::size_t& i, std::string_view word) {
-        if (t.substr(i, word.size()) != word) return false;
-        i += word.size();
-        return true;
-    }
-    static bool str(std::string_view t, std::size_t& i, std::string& out) {
-        if (i >= t.size() || t[i] != '"') return false;
-        ++i;
-        out.clear();
-        while (i < t.size() && t[i] != '"') {
-            char c = t[i++];
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            if (c == '\\') {
-                if (i >= t.size()) return false;
-                const char e = t[i++];
-                switch (e) {
-                    case '"':
-                        c = '"';
-                        break;
-                    case '\\':
-                        c = '\\';
-                        break;
-                    case '/':
-                        c = '/';
-                        break;
-                    case 'n':
-                        c = '\n';
-                        break;
-                    case 't':
-                        c = '\t';
-                        break;
-                    case 'r':
-                        c = '\r';
-                        break;
-                    case 'b':
-                        c = '\b';
-                        break;
-                    case 'f':
-                        c = '\f';
-                        break;
-                    case 'u': {
-                        if (i + 4 > t.size()) return false;
-                        const long v =
-                            std::strtol(std::string(t.substr(i, 4)).c_str(), nullptr, 16);
-                        i += 4;
-                        if (v >= 0x80) return false;  // the program escapes control bytes only
-                        c = static_cast<char>(v);
-                        break;
-                    }
-                    default:
-                        return false;
-                }
-            }
-            out += c;
-        }
-        if (i >= t.size()) return false;
-        ++i;
-        return true;
-    }
-    static bool value(std::string_view t, std::size_t& i, Json& out, int depth) {
-        if (depth > 64) return false;
-        skip(t, i);
-        if (i >= t.size()) return false;
-        const char c = t[i];
-        if (c == '{') {
-            out.type = Type::Object;
-            ++i;
-            skip(t, i);
-            if (i < t.size() && t[i] == '}') return ++i, true;
-            for (;;) {
-                std::string key;
-                skip(t, i);
-                if (!str(t, i, key)) return false;
-                skip(t, i);
-                if (i >= t.size() || t[i++] != ':') return false;
-                Json v;
-                if (!value(t, i, v, depth + 1)) return false;
-                if (out.object.count(key) != 0) return false;  // duplicate key
-                out.object.emplace(std::move(key), std::move(v));
-                skip(t, i);
-                if (i < t.size() && t[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                if (i < t.size() && t[i] == '}') return ++i, true;
-                return false;
-            }
-        }
-        if (c == '[') {
-            out.type = Type::Array;
-            ++i;
-            skip(t, i);
-            if (i < t.size() && t[i] == ']') return ++i, true;
-            for (;;) {
-                Json v;
-                if (!value(t, i, v, depth + 1)) return false;
-                out.array.push_back(std::move(v));
-                skip(t, i);
-                if (i < t.size() && t[i] == ',') {
-                    ++i;
-                    continue;
-                }
-                if (i < t.size() && t[i] == ']') return ++i, true;
-                return false;
-            }
-        }
-        if (c == '"') {
+    static Json from(const nlohmann::json& j) {
+        Json out;
+        if (j.is_boolean()) {
+            out.type = Type::Bool;
+            out.boolean = j.get<bool>();
+        } else if (j.is_number()) {
+            out.type = Type::Number;
+            out.number = j.get<double>();
+        } else if (j.is_string()) {
             out.type = Type::String;
-            return str(t, i, out.string);
+            out.string = j.get<std::string>();
+        } else if (j.is_array()) {
+            out.type = Type::Array;
+            for (const nlohmann::json& e : j) out.array.push_back(from(e));
+        } else if (j.is_object()) {
+            out.type = Type::Object;
+            for (const auto& [key, value] : j.items()) out.object.emplace(key, from(value));
         }
-        if (literal(t, i, "true")) {
-            out.type = Type::Bool;
-            out.boolean = true;
-            return true;
-        }
-        if (literal(t, i, "false")) {
-            out.type = Type::Bool;
-            return true;
-        }
-        if (literal(t, i, "null")) return true;
-        const std::string rest(t.substr(i, 64));
-        char* end = nullptr;
-        out.number = std::strtod(rest.c_str(), &end);
-        if (end == rest.c_str()) return false;
-        out.type = Type::Number;
-        i += static_cast<std::size_t>(end - rest.c_str());
-        return true;
+        return out;
     }
 };
 

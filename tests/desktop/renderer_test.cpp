@@ -17,6 +17,24 @@
 namespace rs {
 namespace {
 
+// A solid green backdrop of a given size (anchor 0, 0), under the sprite of a scene.
+class Backdrop : public Node {
+public:
+    explicit Backdrop(Size size) {
+        setAnchorPoint({0.0f, 0.0f});
+        setContentSize(size);
+    }
+    void draw(Renderer& renderer, const Affine& world) override {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Solid;
+        item.node = this;
+        item.world = world;
+        item.size = contentSize();
+        item.tint = Color4{20, 200, 40, 255};
+        renderer.draw(item);
+    }
+};
+
 using testing::near;
 
 constexpr Color4 kBlack{0, 0, 0, 255};
@@ -318,7 +336,7 @@ TEST(SdlScene, ScreenshotOfATestSceneHasItsColoursWhereTheyBelong) {
     auto makeScene = [] {
         auto scene = std::make_unique<Scene>();
         const Size visible = Director::get().visibleSize();  // 576 x 1024
-        scene->addChild(std::make_unique<ColorLayer>(Color4{20, 200, 40, 255}, visible));
+        scene->addChild(std::make_unique<Backdrop>(visible));
         auto* sprite = scene->addChild(std::make_unique<Sprite>("square.png"));
         sprite->setPosition(visible.width / 2, visible.height / 2);
         return scene;

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
@@ -105,6 +106,94 @@ TEST_F(AssetDirTest, AssetsAreReadByNameUnderTheRoot) {
     EXPECT_EQ(bytes.size(), big.size());
     EXPECT_EQ(assetPath("x.png"), (dir / "x.png").string());
     setAssetRoot(previous);
+}
+
+TEST(ShapeClassTest, TheNearestAspectRatioPicksTheClass) {
+    struct Case {
+        Size visible;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {{768, 1024}, "3x4"},    // 1536 x 2048, a tablet
+        {{576, 1024}, "9x16"},   // 1080 x 1920
+        {{461, 1024}, "9x20"},   // 1080 x 2400
+        {{473, 1024}, "9x20"},   // 9:19.5
+        {{512, 1024}, "9x20"},   // 9:18 is nearer 9:20 than 9:16 by ratio
+        {{640, 1024}, "9x16"},   // 10:16
+        {{683, 1024}, "3x4"},    // 2:3
+        {{1366, 1024}, "3x4"},   // landscape: the widest class
+        {{1080, 1920}, "9x16"},  // the surface itself, before the design resolution
+        {{0, 1024}, ""},        {{576, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.visible.width) + "x" +
+                     ::testing::PrintToString(c.visible.height));
+        EXPECT_EQ(shapeClassFor(c.visible), c.expected);
+    }
+}
+
+TEST_F(AssetDirTest, TheResolverPrefersTheClassVariantAndFallsBackToTheBase) {
+    write("ball.png", pngHeader(96, 96));
+    write("line.png", pngHeader(48, 520));
+    write("music.mp3", {'b', 'a', 's', 'e'});
+    std::filesystem::create_directories(dir / "9x16" / "folder.png");
+    write("9x16/ball.png", pngHeader(96, 72));
+    write("9x16/music.mp3", {'n', 'a', 'r', 'r', 'o', 'w'});
+    write("folder.png", pngHeader(10, 10));
+    const std::string previous = assetRoot();
+    setAssetRoot(dir.string());
+    struct Case {
+        std::string_view shape;
+        std::string_view name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"9x16", "ball.png", "9x16/ball.png"},
+        {"9x16", "line.png", "line.png"},      // no variant: the base
+        {"9x16", "folder.png", "folder.png"},  // only a regular file is a variant
+        {"9x16", "missing.png", "missing.png"},
+        {"9x20", "ball.png", "ball.png"},  // a class with no folder at all
+        {"", "ball.png", "ball.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " " + std::string(c.name));
+        setShapeClass(c.shape);
+        EXPECT_EQ(resolveAsset(dir.string(), c.name), c.expected);
+        EXPECT_EQ(assetPath(c.name), (dir / c.expected).string());
+    }
+
+    // Every reader goes through it: picture sizes and whole files.
+    setShapeClass("9x16");
+    PngHeaderImageInfo images(dir.string());
+    EXPECT_EQ(images.imageSize("ball.png"), (Size{96, 72}));
+    EXPECT_EQ(images.imageSize("line.png"), (Size{48, 520}));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(readAsset("music.mp3", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "narrow");
+    setShapeClass("9x20");
+    ASSERT_TRUE(readAsset("music.mp3", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "base");
+    setShapeClass("");
+    setAssetRoot(previous);
+}
+
+TEST(ShapeClassTest, TheDirectorFixesTheClassOnceFromTheViewItIsGiven) {
+    Director& d = Director::get();
+    d.reset(Backends{});
+    EXPECT_EQ(shapeClass(), "");
+    auto view = std::make_unique<View>("test", 1080, 2400);
+    View* v = view.get();
+    d.setView(std::move(view));
+    EXPECT_EQ(shapeClass(), "9x20");
+    // The design resolution and a later resize leave it: pictures already loaded keep their
+    // sizes.
+    v->setDesignResolution(768, 1024, ResolutionPolicy::FixedHeight);
+    v->setFrameSize(Size{1536, 2048});
+    EXPECT_EQ(shapeClass(), "9x20");
+    d.setView(std::make_unique<View>("test", 1536, 2048));
+    EXPECT_EQ(shapeClass(), "3x4");
+    d.reset(Backends{});
+    EXPECT_EQ(shapeClass(), "");
 }
 
 TEST(FontMetricsTest, ApproximateSizesCountCharactersAndLines) {
@@ -233,23 +322,6 @@ TEST(LogTest, LevelFilterAndCaptureRestoreTheSinkAndLevel) {
     EXPECT_FALSE(parseLogLevel("loud", parsed));
     EXPECT_EQ(formatString("%s-%03d", "x", 5), "x-005");
     EXPECT_EQ(formatString("%s", std::string(1000, 'y').c_str()).size(), 1000u);
-}
-
-class TestApp : public Application {
-public:
-    bool launch() override { return true; }
-    void enterBackground() override {}
-    void enterForeground() override {}
-    void configureSurface() override {}
-};
-
-TEST(ApplicationTest, TheInstanceExistsWhileTheObjectLives) {
-    EXPECT_EQ(Application::instance(), nullptr);
-    {
-        TestApp app;
-        EXPECT_EQ(Application::instance(), &app);
-    }
-    EXPECT_EQ(Application::instance(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/director.h"
 #include "tests/support/harness.h"
 
@@ -13,6 +15,10 @@ struct SurfaceCase {
     float visibleWidth;
     float factor;  // pixels per design unit
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FixedHeightTest : public ::testing::TestWithParam<SurfaceCase> {};
 

@@ -41,10 +41,11 @@ void PuzzleTest::open(rs::testing::HarnessOptions options, const Prepare& prepar
 }
 
 void PuzzleTest::open(int surfaceWidth, int surfaceHeight, const Prepare& prepare) {
-    open(surface(surfaceWidth, surfaceHeight), prepare);
+    ASSERT_NO_FATAL_FAILURE(open(surface(surfaceWidth, surfaceHeight), prepare));
 }
 
 void PuzzleTest::startGame() {
+    ASSERT_NE(m_screen, nullptr) << "no puzzle screen: open() failed";
     // Between the top counters and the board: no button, square or line there.
     h().tap(s().screenPoint(384, 760));
     ASSERT_EQ(s().Game_Started, 1);
@@ -96,6 +97,7 @@ void PuzzleTest::cancel(rs::Vec2 scene, int id) {
 }
 
 void PuzzleTest::place(const BallGrid& grid) {
+    ASSERT_NE(m_screen, nullptr) << "no puzzle screen: open() failed";
     std::set<int> seen;
     for (int r = 1; r <= 5; ++r) {
         for (int p = 0; p < 7; ++p) {
@@ -125,15 +127,15 @@ void PuzzleTest::layout(const std::array<std::string, 5>& rows) {
             grid[r][p] = next[c]++;
         }
     }
-    place(grid);
+    ASSERT_NO_FATAL_FAILURE(place(grid));
 }
 
 void PuzzleTest::nearlySolved() {
-    layout({"R.RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP."});
+    ASSERT_NO_FATAL_FAILURE(layout({"R.RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP."}));
 }
 
 void PuzzleTest::mixedRows() {
-    layout({".RRRRG.", ".RGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP."});
+    ASSERT_NO_FATAL_FAILURE(layout({".RRRRG.", ".RGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP."}));
 }
 
 int PuzzleTest::solveMixedRows() {

@@ -104,24 +104,9 @@ struct MenuTrack {
     bool backArmed = false;
 };
 
-/// Which parking column and level an off-board or parking flag index is, or false.
-bool columnLevel(int index, rules::ParkColumn& column, int& level) {
-    for (const rules::ParkColumn c : {rules::ParkColumn::Left, rules::ParkColumn::Right}) {
-        for (int l = rules::kLevelAbove; l <= rules::kLevelBelow; ++l) {
-            if (rules::parkFlag(c, l) == index) {
-                column = c;
-                level = l;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 PointKind kindOf(const Play_Screen& s, int index) {
-    rules::ParkColumn column = rules::ParkColumn::None;
-    int level = 0;
-    if (!columnLevel(index, column, level)) return PointKind::Board;
+    const auto [column, level] = rules::parkPlace(index);
+    if (column == rules::ParkColumn::None) return PointKind::Board;
     const int state = column == rules::ParkColumn::Left ? s.Park_Left_Shift : s.Park_Right_Shift;
     // State 1 faces levels 0..4, state 2 levels 1..5, state 3 levels 2..6.
     const int first = state - 1;
@@ -1138,12 +1123,10 @@ private:
             std::abs(rules::positionOf(from) - rules::positionOf(to)) == 1) {
             return true;
         }
-        rules::ParkColumn a = rules::ParkColumn::None;
-        rules::ParkColumn b = rules::ParkColumn::None;
-        int levelA = 0;
-        int levelB = 0;
-        return columnLevel(from, a, levelA) && columnLevel(to, b, levelB) && a == b &&
-               std::abs(levelA - levelB) == 1;
+        const rules::ParkPlace a = rules::parkPlace(from);
+        const rules::ParkPlace b = rules::parkPlace(to);
+        return a.column != rules::ParkColumn::None && a.column == b.column &&
+               std::abs(a.level - b.level) == 1;
     }
 
     static bool boardSolved(const Play_Screen& s, const std::array<int, kPoints>& restAt) {

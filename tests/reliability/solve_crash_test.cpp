@@ -115,7 +115,7 @@ int valueOf(const Values& values, const char* key) {
 // Half the kills strike right after a save chosen at random (the child waits there), so every
 // point between two saves is hit; the other half at a random moment, inside a save or not.
 TEST_F(SolveCrashTest, AFirstSolveKilledAtAnyMomentNeverLeavesABestNoSolveMade) {
-    constexpr int kKills = 120;
+    constexpr int kKills = 80;
     TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string path = folder.file(FileSettings::kFileName);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/director.h"
@@ -67,6 +68,10 @@ struct HeightCase {
     float height;
     float factor;
 };
+
+void PrintTo(const HeightCase& c, std::ostream* os) {
+    *os << "height " << c.height;
+}
 
 class ScaleViewFactor : public SqueezeTest, public ::testing::WithParamInterface<HeightCase> {};
 
@@ -278,6 +283,10 @@ struct EarlyCase {
     float second;  // NaN: no second call
     float factor;
 };
+
+void PrintTo(const EarlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EarlyCall : public SqueezeTest, public ::testing::WithParamInterface<EarlyCase> {};
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "engine/file_settings.h"
-#include "test_util.h"
+#include "tests/support/files.h"
 #include "tests/support/harness.h"
 
 namespace rs {
@@ -143,6 +143,33 @@ TEST(FileSettings, KeysThatCouldNotBeReadBackAreRefused) {
     EXPECT_TRUE(s->flush());
     auto again = FileSettings::inFolder(dir.path());
     EXPECT_TRUE(again->keptAsidePath().empty());
+}
+
+// The frame loop keeps changing and flushing values while the store's thread saves them: what
+// is on disk after the last wait is the newest of each, and nothing tears (ThreadSanitizer
+// runs this in tools/test).
+TEST(FileSettings, TheWriterThreadSavesWhileTheLoopKeepsChangingValues) {
+    TempDir dir;
+    {
+        auto s = FileSettings::inFolder(dir.path());
+        s->writeInBackground();
+        for (int i = 1; i <= 200; ++i) {
+            s->setInt("LEVEL_HSCORE_KEY", i);
+            s->setInt("LOOP_HS_KEY", i % 2);
+            EXPECT_EQ(s->getInt("LEVEL_HSCORE_KEY", 0), i);
+            s->flush();
+            if (i % 50 == 0) {
+                EXPECT_TRUE(s->waitForWrites()) << i;
+            }
+        }
+        s->setInt("LEVEL_HSCORE_KEY", 1234);
+        s->flush();
+        EXPECT_TRUE(s->waitForWrites());
+    }
+    auto again = FileSettings::inFolder(dir.path());
+    EXPECT_EQ(again->getInt("LEVEL_HSCORE_KEY", 0), 1234);
+    EXPECT_EQ(again->getInt("LOOP_HS_KEY", 5), 0);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.txt"});
 }
 
 }  // namespace

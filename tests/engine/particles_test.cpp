@@ -12,7 +12,7 @@
 #include "engine/director.h"
 #include "engine/particles.h"
 #include "engine/sdl/sdl_images.h"
-#include "test_util.h"
+#include "tests/desktop/test_util.h"
 #include "tests/support/harness.h"
 
 namespace rs {

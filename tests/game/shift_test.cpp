@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -11,6 +12,26 @@ namespace {
 
 using rules::ParkColumn;
 using rules::Swipe;
+
+TEST(ParkPlaceTest, IsTheInverseOfParkFlagAndNamesNoColumnElsewhere) {
+    int places = 0;
+    for (const ParkColumn c : {ParkColumn::Left, ParkColumn::Right}) {
+        for (int level = rules::kLevelAbove; level <= rules::kLevelBelow; ++level) {
+            const rules::ParkPlace p = rules::parkPlace(rules::parkFlag(c, level));
+            EXPECT_EQ(p.column, c) << level;
+            EXPECT_EQ(p.level, level);
+            ++places;
+        }
+    }
+    int none = 0;
+    for (int flag = -1; flag <= rules::kFlags; ++flag) {
+        if (rules::parkPlace(flag).column == ParkColumn::None) ++none;
+    }
+    // Of the 39 flags, 14 are column cells; -1 and kFlags are no flag at all.
+    EXPECT_EQ(places, 14);
+    EXPECT_EQ(none, rules::kFlags - 14 + 2);
+    EXPECT_EQ(rules::parkPlace(rules::slotIndex(3, 3)).column, ParkColumn::None);
+}
 
 const PuzzleTest::Prepare kTallLines = [](rs::testing::Harness& h) {
     h.images().setSize("Line_Cut.png", {20, 540});
@@ -52,6 +73,10 @@ struct StateCase {
     int to;
     int lineY;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << "state " << c.from << (c.direction == Swipe::Up ? " up" : " down");
+}
 
 class ShiftStateTest : public ShiftTest,
                        public ::testing::WithParamInterface<std::tuple<ParkColumn, StateCase>> {};

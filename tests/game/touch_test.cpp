@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -120,6 +121,10 @@ struct ButtonCase {
     bool home;
     int music;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << (c.home ? "home" : "replay") << ", MUSIC " << c.music;
+}
 
 class ButtonTest : public TouchTest, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -269,6 +274,10 @@ struct FlickCase {
     int target;     // where the touched ball goes; -1: it stays
     int leftShift;  // Park_Left_Shift afterwards
 };
+
+void PrintTo(const FlickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FlickTest : public TouchTest, public ::testing::WithParamInterface<FlickCase> {};
 

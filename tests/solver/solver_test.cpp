@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -139,15 +140,7 @@ TEST(SolverTest, LowerBoundHoldsAndShortScramblesAreSolvedBest) {
         fromRows({".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."});
     int checked = 0;
     for (int round = 0; round < 12; ++round) {
-        Position p = solved;
-        int slides = 0;
-        while (slides < 3) {
-            const std::vector<Move> moves = legalMoves(p);
-            const Move m =
-                moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
-            apply(p, m);
-            slides += m.kind == Move::Kind::Slide ? 1 : 0;
-        }
+        const Position p = scramble(solved, random, 3);
         const int fewest = fewestSlides(p, 3);
         ASSERT_GE(fewest, 0) << p.text();
         if (fewest == 0) continue;
@@ -156,8 +149,96 @@ TEST(SolverTest, LowerBoundHoldsAndShortScramblesAreSolvedBest) {
         const Solution s = solve(p);
         expectSolves(p, s);
         EXPECT_EQ(s.slides, fewest) << p.text();
+        const Solution exact = solveExact(p);
+        expectSolves(p, exact);
+        EXPECT_EQ(exact.slides, fewest) << p.text();
     }
     EXPECT_GT(checked, 6);
+}
+
+// The exact solver against breadth-first search where both can finish: scrambles of up to four
+// slides, also with balls left parked or off the board and the columns shifted, and the end of
+// a deal's solution. The bound never exceeds the optimum, and the search never beats it.
+TEST(ExactSolverTest, MatchesBreadthFirstSearchAndTheBoundStaysBelow) {
+    std::mt19937 random(77);
+    std::vector<Position> cases;
+    const Position solved =
+        fromRows({".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."});
+    for (int round = 0; round < 10; ++round) {
+        cases.push_back(scramble(solved, random, 3 + round % 2));
+    }
+    cases.push_back(fromRows(
+        {"R......", "..RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPP..", "......P"}, 1, 3));
+    // Four slides before the end of the first deal's solution.
+    SolveOptions quick;
+    quick.beamWidth = 48;
+    {
+        Position p = Position::fromDeal(firstDeals(1)[0]);
+        const Solution s = solve(p, quick);
+        ASSERT_TRUE(s.found);
+        int left = s.slides;
+        for (const Move& m : s.moves) {
+            if (left == 4) break;
+            apply(p, m);
+            left -= m.kind == Move::Kind::Slide ? 1 : 0;
+        }
+        cases.push_back(p);
+    }
+    for (const Position& p : cases) {
+        SCOPED_TRACE(p.text());
+        const int fewest = fewestSlides(p, 4);
+        ASSERT_GE(fewest, 0);
+        const Solution exact = solveExact(p);
+        expectSolves(p, exact);
+        EXPECT_EQ(exact.slides, fewest);
+        EXPECT_LE(exact.lowerBound, fewest);
+        EXPECT_GE(solve(p, quick).slides, fewest);
+    }
+}
+
+TEST(ExactSolverTest, GivesUpBeyondItsStates) {
+    const Position p = Position::fromDeal(firstDeals(1)[0]);
+    const Solution s = solveExact(p, 2000);
+    EXPECT_FALSE(s.found);
+    EXPECT_TRUE(s.moves.empty());
+    EXPECT_EQ(s.lowerBound, lowerBound(p));
+}
+
+// The same position gives the same solution every time, also when solves run on several
+// threads at once.
+TEST(SolverTest, SolutionsAreTheSameOnEveryRunAndThreadCount) {
+    SolveOptions quick;
+    quick.beamWidth = 48;
+    std::vector<Position> positions;
+    for (const auto& deal : firstDeals(3)) positions.push_back(Position::fromDeal(deal));
+    std::mt19937 random(5);
+    positions.push_back(randomReachable(random, 500));
+    std::vector<Solution> once;
+    for (const Position& p : positions) once.push_back(solve(p, quick));
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        expectSolves(positions[i], once[i]);
+        EXPECT_EQ(solve(positions[i], quick).moves, once[i].moves);
+    }
+    std::vector<Solution> together(positions.size() * 2);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        threads.emplace_back(
+            [&, i] { together[i] = solve(positions[i % positions.size()], quick); });
+    }
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        EXPECT_EQ(together[i].moves, once[i % positions.size()].moves) << i;
+    }
+}
+
+// However short the time, the narrow first pass finishes, so there is a solution.
+TEST(SolverTest, ATimeBudgetAlwaysGivesASolution) {
+    const Position p = Position::fromDeal(firstDeals(2)[1]);
+    SolveOptions instant;
+    instant.seconds = 1e-6;
+    const Solution s = solve(p, instant);
+    expectSolves(p, s);
+    EXPECT_EQ(s.lowerBound, lowerBound(p));
 }
 
 TEST(SolverTest, FirstDealIsSolvedWithinItsBound) {

@@ -101,9 +101,19 @@ TEST(SolveCommandTest, NthDealsSolutionReplaysToASolve) {
     expectSolvesDeal("--solve=3", 3);
 }
 
+// A budget of effort (states a slide) or of time (seconds), in both spellings.
+TEST(SolveCommandTest, BudgetedSolutionsReplayToASolve) {
+    expectSolvesDeal("--solve 2 --budget 64", 2);
+    expectSolvesDeal("--solve --budget=0.2s", 1);
+}
+
 TEST(SolveCommandTest, RefusesABadDealOrCompany) {
-    for (const char* args : {"--solve 0", "--solve x", "--solve 1000001", "--solve 2 3",
-                             "--headless --solve", "--solve --frames 3"}) {
+    for (const char* args :
+         {"--solve 0", "--solve x", "--solve 1000001", "--solve 2 3", "--headless --solve",
+          "--solve --frames 3", "--budget 64", "--solve --budget", "--solve 1 --budget 0",
+          "--solve 1 --budget x", "--solve 1 --budget 64 --budget 32", "--solve 1 --budget 0s",
+          "--solve 1 --budget -2s", "--solve 1 --budget s", "--solve 1 --budget 5000s",
+          "--solve 1 --budget 2000000", "--solve 1 --budget=1.5"}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;

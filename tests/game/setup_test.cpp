@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -103,6 +104,10 @@ struct SurfaceCase {
     int height;
     float unit;  // visible width / 768
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class SetUpLayoutTest : public PuzzleTest, public ::testing::WithParamInterface<SurfaceCase> {};
 

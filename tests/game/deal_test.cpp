@@ -46,6 +46,21 @@ TEST(DealTest, UniformBelowStaysInRange) {
     }
 }
 
+// The first three boards of a fresh process, as on every platform and standard library:
+// std::mt19937 and its default seed are fixed by the standard, and the draws are our own.
+TEST(DealTest, AFreshProcessDealsTheseThreeBoardsFirst) {
+    const std::array<std::array<int, 25>, 3> expected{{
+        {13, 8, 7, 1, 21, 17, 19, 25, 11, 5, 10, 15, 12, 20, 4, 16, 23, 22, 14, 24, 2, 6, 9, 18, 3},
+        {22, 4, 11, 3, 21, 17, 16, 23, 9, 20, 6, 25, 19, 13, 7, 24, 10, 2, 5, 18, 8, 1, 14, 15, 12},
+        {8, 16, 19, 17, 3, 12, 23, 20, 25, 21, 15, 6, 10, 7, 4, 24, 14, 1, 13, 18, 22, 11, 9, 2, 5},
+    }};
+    rs::game::resetDealGenerator();
+    for (std::size_t d = 0; d < expected.size(); ++d) {
+        EXPECT_EQ(rs::game::dealBoard(), expected[d]) << "deal " << d + 1;
+    }
+    rs::game::resetDealGenerator();
+}
+
 TEST(DealTest, AFreshProcessDealsTheSameSequenceOfBoards) {
     rs::game::resetDealGenerator();
     const auto first = rs::game::dealBoard();

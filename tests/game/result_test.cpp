@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ protected:
     /// Solves the nearly solved board with its last swipe as move `moves`; returns when the
     /// board has just been found solved.
     void solve(int moves = 1) {
-        nearlySolved();
-        startGame();
+        ASSERT_NO_FATAL_FAILURE(nearlySolved());
+        ASSERT_NO_FATAL_FAILURE(startGame());
         s().Move_Count = moves - 1;  // the moves of the game so far
         swipeSlot(0, Swipe::Right);
         h().frames(kPassFrames);
@@ -31,7 +32,7 @@ protected:
     }
     /// Solves and waits for the panel.
     void solveToPanel(int moves = 1) {
-        solve(moves);
+        ASSERT_NO_FATAL_FAILURE(solve(moves));
         h().frames(60);
         ASSERT_EQ(s().Game_State, 1000);
     }
@@ -55,6 +56,10 @@ struct BestCase {
     int flushes;  // during the whole game, moves and panel
 };
 
+void PrintTo(const BestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GameOverBestTest : public ResultTest, public ::testing::WithParamInterface<BestCase> {};
 
 TEST_P(GameOverBestTest, SettlesTheBestValueAndRecordsTheSolve) {
@@ -64,8 +69,8 @@ TEST_P(GameOverBestTest, SettlesTheBestValueAndRecordsTheSolve) {
     if (c.loopHs != 0) options.settings["LOOP_HS_KEY"] = c.loopHs;
     LEVEL_HSCORE = c.storedBest;
     LOOP_HS = c.loopHs;
-    open(options);
-    solveToPanel(c.moves);
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    ASSERT_NO_FATAL_FAILURE(solveToPanel(c.moves));
     EXPECT_EQ(LOOP_HS, 1);
     EXPECT_EQ(flushed("LOOP_HS_KEY"), 1);
     EXPECT_EQ(LEVEL_HSCORE, c.best);
@@ -91,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(ResultTest, GameOverStopsTheClockAsksForTheAdAndPlaysTheCompletionOnce) {
-    open();
-    solve();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solve());
     const int ticks = s().Elapsed_Seconds;
     newEffects();
     h().frames(60);
@@ -108,8 +113,8 @@ TEST_F(ResultTest, GameOverStopsTheClockAsksForTheAdAndPlaysTheCompletionOnce) {
 }
 
 TEST_F(ResultTest, ThePanelStandsOverTheBoardInItsOrder) {
-    open();
-    solveToPanel(7);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solveToPanel(7));
     const float sx = s().Scale_X;
     const rs::Vec2 centre{288, 512};
     EXPECT_EQ(s().Result_Bg->picture(), "GameOver_Bg.png");
@@ -182,8 +187,8 @@ TEST_F(ResultTest, ThePanelStandsOverTheBoardInItsOrder) {
 }
 
 TEST_F(ResultTest, TheCircleTurnsAFullRoundEveryFiveSecondsForEver) {
-    open();
-    solveToPanel();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solveToPanel());
     h().frames(1);
     const float start = s().Result_Circle->rotation();
     h().seconds(1.25f);
@@ -194,8 +199,8 @@ TEST_F(ResultTest, TheCircleTurnsAFullRoundEveryFiveSecondsForEver) {
 }
 
 TEST_F(ResultTest, TheBoardIgnoresTouchesOnceSolved) {
-    open();
-    solve();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solve());
     swipeSlot(8, Swipe::Left);
     EXPECT_EQ(s().Touched_Slot, 0);
     h().frames(60);
@@ -206,8 +211,8 @@ TEST_F(ResultTest, TheBoardIgnoresTouchesOnceSolved) {
 }
 
 TEST_F(ResultTest, TheHomeItemClicksAndFadesToTheMenuInATenthOfASecond) {
-    open();
-    solveToPanel();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solveToPanel());
     newEffects();
     h().tap(s().Result_Home_Item->position());
     EXPECT_EQ(newEffects(), std::vector<std::string>{"Button.mp3"});
@@ -217,8 +222,8 @@ TEST_F(ResultTest, TheHomeItemClicksAndFadesToTheMenuInATenthOfASecond) {
 }
 
 TEST_F(ResultTest, ThePlayItemStartsABrandNewGameWithTheSettledBest) {
-    open();
-    solveToPanel(3);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solveToPanel(3));
     h().tap(s().Result_Play_Item->position());
     waitForTransition();
     Play_Screen* next = runningLayer<Play_Screen>();
@@ -239,8 +244,8 @@ TEST_F(ResultTest, ThePlayItemStartsABrandNewGameWithTheSettledBest) {
 }
 
 TEST_F(ResultTest, PanelItemsResumeTheDirectorAndTheScreensListeners) {
-    open();
-    solveToPanel();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(solveToPanel());
     h().director().pause();
     h().director().events().pauseListeners(&s());
     s().Home_Method(s().Result_Home_Item);
@@ -250,9 +255,9 @@ TEST_F(ResultTest, PanelItemsResumeTheDirectorAndTheScreensListeners) {
 }
 
 TEST_F(ResultTest, SoundOffSilencesTheCompletionAndTheClick) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     MUSIC = 0;
-    solveToPanel();
+    ASSERT_NO_FATAL_FAILURE(solveToPanel());
     h().tap(s().Result_Home_Item->position());
     waitForTransition();
     EXPECT_NE(runningLayer<HelloWorld>(), nullptr);
@@ -264,20 +269,20 @@ enum class Moment { BeforeTheFirstTap, Playing, Solved, Panel };
 class BackKeyTest : public ResultTest, public ::testing::WithParamInterface<Moment> {};
 
 TEST_P(BackKeyTest, GoesToTheMenuThroughAHalfSecondFadeInEveryState) {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     nearlySolved();
     switch (GetParam()) {
         case Moment::BeforeTheFirstTap:
             break;
         case Moment::Playing:
-            startGame();
+            ASSERT_NO_FATAL_FAILURE(startGame());
             swipeSlot(8, Swipe::Left);
             break;
         case Moment::Solved:
-            solve();
+            ASSERT_NO_FATAL_FAILURE(solve());
             break;
         case Moment::Panel:
-            solveToPanel();
+            ASSERT_NO_FATAL_FAILURE(solveToPanel());
             break;
     }
     newEffects();
@@ -311,6 +316,10 @@ struct LeaveCase {
     int keyFrame;  // frames after the solve was found; Game_Over comes at 60
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LeavingInTheSolvedSecond : public ResultTest,
                                  public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -324,8 +333,8 @@ TEST_P(LeavingInTheSolvedSecond, RecordsTheSolveOnceBeforeTheScreenGoes) {
     if (c.loopHs != 0) options.settings["LOOP_HS_KEY"] = c.loopHs;
     LEVEL_HSCORE = c.storedBest;
     LOOP_HS = c.loopHs;
-    open(options);
-    solve(c.moves);
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    ASSERT_NO_FATAL_FAILURE(solve(c.moves));
     h().frames(c.keyFrame);
     ASSERT_EQ(s().Game_State, 110);
     const int flushes = h().settings().flushCount();

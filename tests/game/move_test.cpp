@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -16,6 +17,10 @@ struct PositionMoves {
     int left;
     int right;
 };
+
+void PrintTo(const PositionMoves& c, std::ostream* os) {
+    *os << "position " << c.position;
+}
 
 constexpr PositionMoves kMoves[] = {
     {0, -1, 1}, {1, 0, 2}, {2, 1, 3}, {3, 2, 4}, {4, 3, 5}, {5, 4, 6}, {6, 5, -1},
