@@ -86,8 +86,9 @@ bool DesktopBackends::install(const Options& o, SDL_Window* window, bool acceler
     }
     std::unique_ptr<Settings> settings = openSettings(o);
     if (settings == nullptr) return false;
-    auto audio =
-        std::make_unique<RecordingAudio>(o.headless ? nullptr : std::make_unique<SdlAudio>());
+    auto audio = std::make_unique<RecordingAudio>(
+        o.headless ? std::unique_ptr<Audio>(std::make_unique<SilentAudio>())
+                   : std::make_unique<SdlAudio>());
     m_audio = audio.get();
 
     Backends b;

@@ -93,7 +93,10 @@ HeadlessGlContext::~HeadlessGlContext() {
     if (m_display == nullptr) return;
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context != nullptr) eglDestroyContext(m_display, m_context);
-    eglTerminate(m_display);
+    // The display is the process's own (the same one on every call) and is not terminated:
+    // terminating it unloads Mesa's driver with a few of its blocks still held, which leak
+    // checkers then report against a library no longer there.
+    eglReleaseThread();
 }
 
 void requestGlesWindows() {

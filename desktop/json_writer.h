@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -49,8 +51,18 @@ public:
             return *this;
         }
         char buffer[32];
+#if defined(__cpp_lib_to_chars)
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
         m_out.append(buffer, r.ptr);
+#else
+        // Libraries without floating-point to_chars (the WebAssembly build's): the fewest
+        // digits that read back as the same float.
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+            if (std::strtof(buffer, nullptr) == v) break;
+        }
+        m_out += buffer;
+#endif
         return *this;
     }
     JsonWriter& null() {

@@ -54,7 +54,7 @@ std::span<const ShapeClass> shapeClasses() {
 
 std::string_view shapeClassFor(Size visible) {
     if (!(visible.width > 0.0f) || !(visible.height > 0.0f)) return {};
-    // Compared as ratios: 9:18 is nearer 9:20 than 9:16 is, as the eye sees a squeeze.
+    // By ratio (logarithms), so a squeeze of some percent weighs the same either way.
     const double aspect = std::log(double{visible.width} / double{visible.height});
     std::string_view best;
     double bestDistance = 0.0;

@@ -51,7 +51,8 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     void stopMusic() override;
-    MusicState musicState() const override { return m_state; }
+    /// What `inner` says plays, when there is one.
+    MusicState musicState() const override { return m_inner ? m_inner->musicState() : m_state; }
     int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;

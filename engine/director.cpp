@@ -356,23 +356,34 @@ void Director::touchCancelled(int id, Vec2 pixels) {
 }
 
 void Director::touch(EventDispatcher::Phase phase, int id, Vec2 pixels) {
-    auto it = std::find_if(m_touches.begin(), m_touches.end(),
-                           [id](const ActiveTouch& t) { return t.id == id; });
-    if (phase == EventDispatcher::Phase::Began || it == m_touches.end()) {
-        if (it != m_touches.end()) m_touches.erase(it);
-        m_touches.push_back(ActiveTouch{id, pixels, pixels});
-        it = std::prev(m_touches.end());
+    using Phase = EventDispatcher::Phase;
+    if (phase == Phase::Began && m_touches.find(id) == m_touches.end() &&
+        m_touches.size() >= kMaxTouches) {
+        const auto oldest = std::min_element(
+            m_touches.begin(), m_touches.end(),
+            [](const auto& a, const auto& b) { return a.second.arrival < b.second.arrival; });
+        touch(Phase::Cancelled, oldest->first, oldest->second.last);
     }
     Touch t;
     t.id = id;
     t.view = pixels;
-    t.previousView = it->last;
-    t.startView = it->start;
-    it->last = pixels;
-    if (phase == EventDispatcher::Phase::Ended || phase == EventDispatcher::Phase::Cancelled) {
-        m_touches.erase(it);
+    t.previousView = pixels;
+    t.startView = pixels;
+    const auto it = m_touches.find(id);
+    if (phase == Phase::Began) {
+        m_touches.insert_or_assign(id, ActiveTouch{pixels, pixels, m_touchArrivals++});
+    } else if (it != m_touches.end()) {
+        t.previousView = it->second.last;
+        t.startView = it->second.start;
+        it->second.last = pixels;
+        if (phase == Phase::Ended || phase == Phase::Cancelled) m_touches.erase(it);
     }
-    if (inputBlocked() || !m_running) return;
+    const bool ends = phase == Phase::Ended || phase == Phase::Cancelled;
+    if (inputBlocked() || !m_running) {
+        // Not delivered: no listener may go on waiting for its end.
+        if (ends) m_events.forgetTouch(id);
+        return;
+    }
     m_events.dispatchTouch(m_running.get(), phase, t);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/action.h"
@@ -158,6 +159,11 @@ public:
     void touchMoved(int id, Vec2 pixels);
     void touchEnded(int id, Vec2 pixels);
     void touchCancelled(int id, Vec2 pixels);
+    /// More fingers down than any screen reports: a touch that begins beyond them cancels the
+    /// oldest one still down, so ids never lifted (a broken platform) cannot pile up.
+    static constexpr std::size_t kMaxTouches = 32;
+    /// Touches begun and not yet ended or cancelled.
+    std::size_t activeTouchCount() const { return m_touches.size(); }
     void keyReleased(int keyCode);
 
     // --- services -------------------------------------------------------------------------------
@@ -189,11 +195,12 @@ private:
     std::function<float()> m_squeeze;
     std::optional<int> m_squeezeActionTag;
     struct ActiveTouch {
-        int id;
         Vec2 start;
         Vec2 last;
+        std::uint64_t arrival;  // the oldest goes first when too many are down
     };
-    std::vector<ActiveTouch> m_touches;
+    std::unordered_map<int, ActiveTouch> m_touches;
+    std::uint64_t m_touchArrivals = 0;
     float m_interval = 1.0f / 60.0f;
     bool m_animating = true;
     bool m_justStarted = false;

@@ -129,7 +129,9 @@ void EventDispatcher::dispatchTouch(Node* root, Phase phase, const Touch& touch)
             if (!e->touch.onBegan) continue;
             const bool claimed = e->touch.onBegan(touch);
             if (!claimed || !e->alive) continue;
-            e->claimed.push_back(touch.id);
+            if (std::find(e->claimed.begin(), e->claimed.end(), touch.id) == e->claimed.end()) {
+                e->claimed.push_back(touch.id);
+            }
             if (e->touch.swallow) break;
             continue;
         }
@@ -165,6 +167,16 @@ void EventDispatcher::dispatchKeyReleased(Node* root, int keyCode) {
 
 void EventDispatcher::forgetTouches() {
     for (auto& e : m_entries) e->claimed.clear();
+}
+
+void EventDispatcher::forgetTouch(int id) {
+    for (auto& e : m_entries) std::erase(e->claimed, id);
+}
+
+std::size_t EventDispatcher::claimCount() const {
+    std::size_t n = 0;
+    for (const auto& e : m_entries) n += e->claimed.size();
+    return n;
 }
 
 void EventDispatcher::clear() {

@@ -64,6 +64,10 @@ public:
     void dispatchKeyReleased(Node* root, int keyCode);
     /// Forgets every claimed touch (for example when the scene changes).
     void forgetTouches();
+    /// Forgets one claimed touch (it ended where no listener heard it).
+    void forgetTouch(int id);
+    /// Claims held by all listeners together (each touch once per listener).
+    std::size_t claimCount() const;
     /// While `closed()` returns true no listener hears anything; it is asked before every
     /// delivery, so a listener that asks for a scene change silences the rest of the dispatch.
     void setGate(std::function<bool()> closed) { m_gate = std::move(closed); }

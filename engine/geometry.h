@@ -42,7 +42,7 @@ struct Color3 {
     std::uint8_t g = 255;
     std::uint8_t b = 255;
 
-    friend bool operator==(Color3 a, Color3 b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+    friend bool operator==(Color3 x, Color3 y) { return x.r == y.r && x.g == y.g && x.b == y.b; }
 };
 
 struct Color4 {

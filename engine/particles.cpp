@@ -10,7 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "engine/assets.h"
@@ -62,6 +64,20 @@ bool namesANonFile(const std::string& name) {
 }
 
 /// Depth of the deepest element (the document's top element is depth 1).
+/// The whole of `s` as a float, in the C locale's notation whatever the process's locale.
+bool parseFloat(std::string_view s, float& out) {
+#if defined(__cpp_lib_to_chars)
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+#else
+    // Libraries without floating-point from_chars (the WebAssembly build's).
+    std::istringstream in{std::string(s)};
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.peek() == std::char_traits<char>::eof();
+#endif
+}
+
 int maxDepth(const pugi::xml_node& root, int limit) {
     struct Item {
         pugi::xml_node node;
@@ -238,8 +254,7 @@ public:
         while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
         float v = 0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+        if (s.empty() || !parseFloat(s, v) || !std::isfinite(v)) {
             if (error.empty()) error = "\"" + std::string(key) + "\" is not a number";
             return fallback;
         }

@@ -8,27 +8,40 @@ set -euo pipefail
 ROWSHIFT_PLAY_PACKAGES=(
     g++ cmake ninja-build pkg-config
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-    libpugixml-dev zlib1g-dev libpng-dev libcli11-dev nlohmann-json3-dev
+    libpugixml-dev zlib1g-dev libpng-dev libcli11-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )
 ROWSHIFT_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     default-jdk-headless
     clang libclang-rt-dev
     valgrind
     desktop-file-utils
 )
 
+# The web version: the compiler, stb's headers, the browser its tests run in; node and npm
+# only where the machine has none of its own.
+ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev chromium)
+
 rowshift_install_deps() {
-    local wanted=("${ROWSHIFT_PLAY_PACKAGES[@]}")
     case "${1:-test}" in
-        play) ;;
-        test) wanted+=("${ROWSHIFT_TEST_PACKAGES[@]}") ;;
+        play) rowshift_install_packages "${ROWSHIFT_PLAY_PACKAGES[@]}" ;;
+        test) rowshift_install_packages "${ROWSHIFT_PLAY_PACKAGES[@]}" "${ROWSHIFT_TEST_PACKAGES[@]}" ;;
         *) echo "rowshift_install_deps: play or test, not '$1'" >&2; return 2 ;;
     esac
+}
+
+rowshift_install_web_deps() {
+    local extra=()
+    command -v node >/dev/null 2>&1 || extra+=(nodejs)
+    command -v npm >/dev/null 2>&1 || extra+=(npm)
+    rowshift_install_packages "${ROWSHIFT_WEB_PACKAGES[@]}" "${extra[@]}"
+}
+
+rowshift_install_packages() {
     local missing=()
     local p
-    for p in "${wanted[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi

@@ -411,11 +411,9 @@ void GlRenderer::flush() {
     if (m_batches.empty()) return;
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    // A new store each time, so the driver never waits for the previous draw to finish.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex)) * kMaxQuads * 4, nullptr,
-                 GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
-                    m_vertices.data());
+    // A new store of the size used each time, so the driver never waits for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
+                 m_vertices.data(), GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     unsigned bound = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -120,26 +121,34 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::playMusic(const std::string& file, bool loop) {
-    m_state = MusicState::Playing;
-    if (!m_device) return;
+    if (!m_device) {
+        m_state = MusicState::Playing;
+        return;
+    }
+    m_state = startMusic(file, loop) ? MusicState::Playing : MusicState::Stopped;
+}
+
+bool SdlAudio::startMusic(const std::string& file, bool loop) {
     Mix_HaltMusic();
     if (m_music != nullptr) Mix_FreeMusic(m_music);
     m_music = nullptr;
     std::vector<std::uint8_t> bytes;
     if (!readAsset(file, bytes) || bytes.empty()) {
         RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
-        return;
+        return false;
     }
     m_musicBytes.assign(bytes.begin(), bytes.end());
     SDL_RWops* rw = SDL_RWFromConstMem(m_musicBytes.data(), static_cast<int>(m_musicBytes.size()));
     m_music = rw != nullptr ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (m_music == nullptr) {
         RS_LOGW(kTag, "cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
-        return;
+        return false;
     }
     if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) {
         RS_LOGW(kTag, "cannot play music \"%s\": %s", file.c_str(), Mix_GetError());
+        return false;
     }
+    return true;
 }
 
 void SdlAudio::pauseMusic() {
@@ -204,6 +213,53 @@ void SdlAudio::pauseAllEffects() {
 
 void SdlAudio::resumeAllEffects() {
     if (m_device) Mix_Resume(-1);
+}
+
+namespace {
+
+/// The header of an MP3 (an ID3v2 tag, then a frame), Ogg or WAV stream.
+bool looksLikeMusic(const std::vector<std::uint8_t>& b) {
+    const auto starts = [&](std::size_t at, const char* magic) {
+        const std::size_t n = std::strlen(magic);
+        return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
+    };
+    if (starts(0, "OggS")) return true;
+    if (starts(0, "RIFF") && starts(8, "WAVE")) return true;
+    std::size_t at = 0;
+    if (starts(0, "ID3") && b.size() >= 10) {
+        // The tag's size: four 7-bit bytes, after the 10-byte tag header.
+        at = 10 + ((std::size_t{b[6]} & 0x7F) << 21 | (std::size_t{b[7]} & 0x7F) << 14 |
+                   (std::size_t{b[8]} & 0x7F) << 7 | (std::size_t{b[9]} & 0x7F));
+    }
+    // An MPEG audio frame: eleven sync bits, a layer, and a bit rate and sample rate that exist.
+    if (b.size() < at + 4 || b[at] != 0xFF || (b[at + 1] & 0xE0) != 0xE0) return false;
+    const int version = (b[at + 1] >> 3) & 3;
+    const int layer = (b[at + 1] >> 1) & 3;
+    const int bitrate = b[at + 2] >> 4;
+    const int rate = (b[at + 2] >> 2) & 3;
+    return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && rate != 3;
+}
+
+}  // namespace
+
+void SilentAudio::playMusic(const std::string& file, bool /*loop*/) {
+    m_state = MusicState::Stopped;
+    std::vector<std::uint8_t> bytes;
+    if (!readAsset(file, bytes) || bytes.empty()) {
+        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    } else if (!looksLikeMusic(bytes)) {
+        RS_LOGW(kTag, "cannot decode music \"%s\": not an MP3, Ogg or WAV stream", file.c_str());
+    } else {
+        m_state = MusicState::Playing;
+    }
+}
+
+void SilentAudio::pauseMusic() {
+    if (m_state == MusicState::Playing) m_state = MusicState::Paused;
+}
+
+void SilentAudio::resumeMusic() {
+    if (m_state == MusicState::Paused) m_state = MusicState::Playing;
 }
 
 }  // namespace rs

@@ -20,7 +20,8 @@ class PeakLimiter;
 
 /// Music and sound effects through SDL2_mixer. Without an audio device it logs one line
 /// and stays silent; the music state is still kept, so the game sees the same behaviour.
-/// Pitch is not supported by SDL2_mixer and is ignored.
+/// With a device, music that cannot be read or decoded is one warning and the state stays
+/// Stopped. Pitch is not supported by SDL2_mixer and is ignored.
 ///
 /// The mix has headroom: it runs in floating point with every voice turned down so that the
 /// music and all the effect channels at full scale at once still sum below full scale, then a
@@ -60,6 +61,7 @@ public:
 
 private:
     Mix_Chunk* chunk(const std::string& file);
+    bool startMusic(const std::string& file, bool loop);
     static void postMix(void* self, std::uint8_t* stream, int bytes);
 
     bool m_device = false;
@@ -74,6 +76,24 @@ private:
     mutable std::mutex m_mixMutex;
     std::condition_variable m_mixed;
     MixReport m_report;
+};
+
+/// Plays nothing, for headless runs, but reads each music file and checks that it is one (an
+/// MP3, Ogg or WAV stream by its header), so the music state says what a device would play:
+/// Stopped, with one warning, for music that is missing or not music.
+class SilentAudio : public Audio {
+public:
+    void playMusic(const std::string& file, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic() override { m_state = MusicState::Stopped; }
+    MusicState musicState() const override { return m_state; }
+    int playEffect(const std::string&, bool, float, float, float) override { return 0; }
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+
+private:
+    MusicState m_state = MusicState::Stopped;
 };
 
 }  // namespace rs

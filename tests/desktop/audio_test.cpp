@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/audio.h"
 #include "engine/sdl/peak_limiter.h"
 #include "engine/sdl/sdl_audio.h"
-#include "tests/desktop/test_util.h"
+#include "test_util.h"
 #include "tests/support/harness.h"
 
 namespace rs {
@@ -138,6 +139,31 @@ TEST_F(SdlSound, MusicAndEffectsOnADevice) {
     EXPECT_EQ(audio.playEffect("nope.mp3", false, 1.0f, 0.0f, 1.0f), 0);
     EXPECT_EQ(audio.playEffect("nope.mp3", false, 1.0f, 0.0f, 1.0f), 0);
     EXPECT_EQ(log.count("nope.mp3"), 1);
+}
+
+// Music that is missing or not music does not play: the state says so, after one warning.
+TEST_F(SdlSound, MusicThatCannotPlayLeavesTheStateStoppedWithOneWarning) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::TempDir dir;
+    testing::writeFile(dir.file("text.mp3"), "this is not music\n");
+    setAssetRoot(dir.path());
+    for (const char* file : {"missing.mp3", "text.mp3"}) {
+        SCOPED_TRACE(file);
+        testing::LogCapture log;
+        SdlAudio audio;
+        ASSERT_TRUE(audio.hasDevice());
+        audio.playMusic(file, true);
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+        audio.pauseMusic();
+        audio.resumeMusic();
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count(file), 1);
+        // What the recording front says is what the device plays.
+        RecordingAudio front(std::make_unique<SdlAudio>());
+        front.playMusic(file, true);
+        EXPECT_EQ(front.musicState(), MusicState::Stopped);
+    }
 }
 
 TEST_F(SdlSound, NoDeviceIsOneWarningAndSilence) {

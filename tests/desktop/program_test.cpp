@@ -333,6 +333,43 @@ TEST(Program, AScriptThatIsNotAFileOrAFifoIsRefusedWithCode1) {
     EXPECT_EQ(r.states[0]["frame"].number, 3);
 }
 
+// `music` in the state line says what plays: with the music missing or not music, "stopped"
+// and one warning naming it.
+TEST(Program, TheStateSaysStoppedWhenTheMusicCannotPlay) {
+    struct Case {
+        const char* what;
+        const char* content;  // nullptr: no BG.mp3
+        const char* music;
+    };
+    const std::string real = testing::readFile(std::string(ROWSHIFT_ASSET_DIR) + "/BG.mp3");
+    const Case cases[] = {
+        {"the real music", "", "playing"},
+        {"no BG.mp3", nullptr, "stopped"},
+        {"text", "not music at all\n", "stopped"},
+        {"a picture", "\x89PNG\r\n\x1a\n", "stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string assets = dir.file("assets");
+        std::filesystem::copy(ROWSHIFT_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(assets + "/BG.mp3");
+        if (c.content != nullptr) {
+            testing::writeFile(assets + "/BG.mp3",
+                               *c.content != '\0' ? std::string(c.content) : real);
+        }
+        std::vector<std::string> args = scripted(dir, "frames 2\nstate\n");
+        args.insert(args.end(), {"--assets", assets, "--size", "90x160"});
+        const Outcome r = rowshift(dir, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(r.states.size(), 1u);
+        EXPECT_EQ(r.states[0]["music"].string, c.music);
+        const bool plays = std::string(c.music) == "playing";
+        EXPECT_EQ(r.err.find("BG.mp3") != std::string::npos, !plays) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), plays ? 1 : 2) << r.err;
+    }
+}
+
 TEST(Program, BestValueIsStoredAndReadBackNextRun) {
     TempDir dir;
     // Into the game, start it, and slide the ball of row 1, column 1 into the left parking

@@ -17,10 +17,23 @@
 #include "engine/sdl/sdl_pixel_sources.h"
 #include "gl_support.h"
 
+// Under AddressSanitizer the sanitizer owns operator new (and Mesa's LLVM frees through it), so
+// the count is taken in the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+#define RS_COUNT_ALLOCATIONS 0
+#else
+#define RS_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+#if RS_COUNT_ALLOCATIONS
+namespace {
 
 void* allocate(std::size_t n) {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
@@ -48,6 +61,7 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace rs {
 namespace {
@@ -83,6 +97,7 @@ private:
 class SteadyFrames : public ::testing::TestWithParam<Scenario::Kind> {};
 
 TEST_P(SteadyFrames, AllocateNothing) {
+    if (!RS_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are counted without AddressSanitizer";
     ASSERT_NE(testing::glContext(), nullptr);
     auto images = std::make_unique<SdlImageCache>();
     auto fonts = std::make_unique<SdlFontCache>();

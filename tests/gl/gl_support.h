@@ -17,14 +17,14 @@
 
 namespace rs::testing {
 
-/// The test program's context, made on first use and kept to the end (a context made and
+/// The test program's context, made on first use and kept to its end (a context made and
 /// dropped per test costs more than the tests).
 inline desktop::HeadlessGlContext* glContext() {
     static std::string error;
-    static std::unique_ptr<desktop::HeadlessGlContext> context =
-        desktop::HeadlessGlContext::create(error);
+    static desktop::HeadlessGlContext* context =
+        desktop::HeadlessGlContext::create(error).release();
     if (context == nullptr) ADD_FAILURE() << "no headless OpenGL ES 3 context: " << error;
-    return context.get();
+    return context;
 }
 
 /// How far two frames of the same size are apart. The distance of a pixel is its largest

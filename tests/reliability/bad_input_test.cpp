@@ -98,6 +98,40 @@ TEST_F(BadTouchTest, TenFingersAtOnceMoveOneBall) {
     expectConsistentBoard();
 }
 
+// A broken platform that numbers every touch anew and never lifts one, and sends moves and
+// ends for ids it never began: what the engine keeps stays bounded, and the game still plays.
+TEST_F(BadTouchTest, ManyTouchIdsNeverLiftedKeepABoundedRecord) {
+    open();
+    startGame();
+    Director& d = Director::get();
+    const Vec2 at = s().slotPoint(17);
+    std::size_t mostKept = 0;
+    std::size_t mostClaims = 0;
+    for (int id = 1; id <= 100000; ++id) {
+        down(at, id);
+        moveTo(at, id);
+        moveTo(at, -id);  // never began
+        up(at, -id);
+        mostKept = std::max(mostKept, d.activeTouchCount());
+        mostClaims = std::max(mostClaims, d.events().claimCount());
+    }
+    EXPECT_EQ(mostKept, Director::kMaxTouches);
+    EXPECT_LE(mostClaims, Director::kMaxTouches);
+    // The oldest were cancelled to make room, so the board is as it was.
+    h().frames(kPassFrames);
+    EXPECT_EQ(s().Move_Count, 0);
+    expectConsistentBoard();
+    for (int id = 100000 - static_cast<int>(Director::kMaxTouches) + 1; id <= 100000; ++id) {
+        up(at, id);
+    }
+    EXPECT_EQ(d.activeTouchCount(), 0u);
+    EXPECT_EQ(d.events().claimCount(), 0u);
+    swipeSlot(26, rules::Swipe::Right);
+    h().frames(kSlideFrames);
+    EXPECT_EQ(s().Move_Count, 1);
+    expectConsistentBoard();
+}
+
 // Taps on every button, swipes and back keys in every frame of a fade change nothing: one
 // scene change, to the screen asked for first.
 TEST_F(BadTouchTest, InputDuringTheFadeIsIgnored) {

@@ -1,0 +1,227 @@
+// Headless Chromium (Debian's, through puppeteer-core, which downloads no browser) on the built
+// site, served on 127.0.0.1, and helpers that drive the page in its fixed-step mode.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { startServer } from "../../web/serve.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, "../..");
+export const site = process.env.ROWSHIFT_SITE || path.join(root, "build-web/site");
+export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+
+export async function launch() {
+  const server = await startServer(site, 0);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const profile = mkdtempSync(path.join(tmpdir(), "rowshift-chromium-"));
+  const args = [
+    "--headless=new",
+    "--enable-unsafe-swiftshader",
+    "--use-angle=swiftshader",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-dev-shm-usage",
+    "--autoplay-policy=no-user-gesture-required",
+    "--disable-gpu-vsync",
+    "--disable-frame-rate-limit",
+    `--user-data-dir=${profile}`,
+  ];
+  // Chromium's sandbox cannot start as root.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args,
+    userDataDir: profile,
+    protocolTimeout: 600000,
+  });
+  return {
+    browser,
+    base,
+    async close() {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/// A phone: 360 x 640 CSS pixels at a pixel ratio of 3, so the surface is 1080 x 1920.
+export const phone = { width: 360, height: 640, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+/// Opens the page in fixed-step mode and waits until the game runs. Console lines are kept in
+/// `page.lines`.
+export async function openGame(env, { query = "fixed", viewport = phone, context = null, prepare } = {}) {
+  const page = await (context ?? env.browser).newPage();
+  page.lines = [];
+  page.on("console", (m) => page.lines.push({ type: m.type(), text: m.text() }));
+  page.on("pageerror", (e) => page.lines.push({ type: "pageerror", text: String(e) }));
+  await page.setViewport(viewport);
+  if (prepare) await prepare(page);
+  await page.goto(`${env.base}?${query}`);
+  await page.waitForFunction("window.rowshift && window.rowshift.started", { timeout: 120000 });
+  return page;
+}
+
+export async function state(page) {
+  return page.evaluate(() => window.rowshift.state());
+}
+
+export async function frames(page, n) {
+  await page.evaluate((count) => window.rowshift.frames(count), n);
+}
+
+/// Steps frames until `predicate(state)` holds, at most `limit` frames; returns the state.
+export async function until(page, predicate, limit = 600, step = 10) {
+  let s = await state(page);
+  for (let n = 0; n < limit && !predicate(s); n += step) {
+    await frames(page, step);
+    s = await state(page);
+  }
+  if (!predicate(s)) throw new Error(`not reached in ${limit} frames: ${JSON.stringify(s).slice(0, 400)}`);
+  return s;
+}
+
+/// Design point (origin bottom left) to CSS pixels on the page, through the canvas's place.
+export async function cssOf(page, designX, designY) {
+  return page.evaluate(([x, y]) => {
+    const s = window.rowshift.state();
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    const [vw, vh] = s.visible;
+    return [r.left + (x / vw) * r.width, r.top + (1 - y / vh) * r.height];
+  }, [designX, designY]);
+}
+
+/// A real touch through the DevTools protocol: `points` is [{x, y, id}] in CSS pixels.
+export async function touch(page, type, points) {
+  const cdp = page.cdp ?? (page.cdp = await page.createCDPSession());
+  await cdp.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id ?? 0, radiusX: 1, radiusY: 1, force: 1 })),
+  });
+}
+
+/// A one-finger swipe from one CSS point to another, with frames between as a finger takes.
+export async function swipe(page, from, to, { steps = 3, framesBetween = 1 } = {}) {
+  await touch(page, "touchStart", [{ x: from[0], y: from[1] }]);
+  await frames(page, framesBetween);
+  for (let i = 1; i <= steps; ++i) {
+    const x = from[0] + ((to[0] - from[0]) * i) / steps;
+    const y = from[1] + ((to[1] - from[1]) * i) / steps;
+    await touch(page, "touchMove", [{ x, y }]);
+    await frames(page, framesBetween);
+  }
+  await touch(page, "touchEnd", []);
+  await frames(page, framesBetween);
+}
+
+export async function tap(page, at) {
+  await touch(page, "touchStart", [{ x: at[0], y: at[1] }]);
+  await frames(page, 1);
+  await touch(page, "touchEnd", []);
+  await frames(page, 1);
+}
+
+/// Replays a list of actions in surface pixels, as the desktop's script commands do:
+/// ["down", x, y, id], ["move", x, y, id], ["up", x, y, id], ["cancel", x, y, id],
+/// ["frames", n], ["key", code], ["state"]. Touches are real touch events through the DevTools
+/// protocol, at the CSS pixels where the canvas shows those surface pixels. Returns the states.
+export async function play(page, actions) {
+  const box = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, kx: r.width / c.width, ky: r.height / c.height };
+  });
+  const active = new Map(); // id -> {x, y}
+  const points = () => [...active.entries()].map(([id, p]) => ({ id, x: p.x, y: p.y }));
+  const states = [];
+  const shots = {};
+  let pendingFrames = 0;
+  const flush = async () => {
+    if (pendingFrames > 0) await frames(page, pendingFrames);
+    pendingFrames = 0;
+  };
+  for (const a of actions) {
+    const [kind] = a;
+    if (kind === "frames") {
+      pendingFrames += a[1];
+      continue;
+    }
+    await flush();
+    if (kind === "screenshot") {
+      shots[a[1]] = await page.screenshot({ type: "png" });
+    } else if (kind === "state") {
+      states.push(await state(page));
+    } else if (kind === "key") {
+      await page.keyboard.press(a[1] === 6 ? "Escape" : String(a[1]));
+    } else {
+      const [, x, y, id = 0] = a;
+      const at = { x: box.left + x * box.kx, y: box.top + y * box.ky };
+      if (kind === "down") {
+        active.set(id, at);
+        await touch(page, "touchStart", points());
+      } else if (kind === "move") {
+        active.set(id, at);
+        await touch(page, "touchMove", points());
+      } else if (kind === "up") {
+        const now = active.get(id);
+        if (!now || now.x !== at.x || now.y !== at.y) {
+          active.set(id, at);
+          await touch(page, "touchMove", points());
+        }
+        active.delete(id);
+        await touch(page, "touchEnd", points());
+      } else if (kind === "cancel") {
+        active.clear();
+        await touch(page, "touchCancel", []);
+      }
+    }
+  }
+  await flush();
+  states.shots = shots;
+  return states;
+}
+
+/// How far two pictures of the same size are apart, computed in a blank page: the mean
+/// difference of a channel (0 to 255), and the share of pixels where some channel differs by
+/// more than 64.
+export async function compareImages(browser, pngA, pngB) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b) => {
+      const load = async (base64) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${base64}`;
+        await img.decode();
+        const c = new OffscreenCanvas(img.width, img.height);
+        const g = c.getContext("2d");
+        g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, img.width, img.height);
+      };
+      const [x, y] = await Promise.all([load(a), load(b)]);
+      if (x.width !== y.width || x.height !== y.height) {
+        return { sizes: [[x.width, x.height], [y.width, y.height]], mean: 255, over: 1 };
+      }
+      let sum = 0;
+      let over = 0;
+      const n = x.width * x.height;
+      for (let i = 0; i < n * 4; i += 4) {
+        let worst = 0;
+        for (let k = 0; k < 3; ++k) {
+          const d = Math.abs(x.data[i + k] - y.data[i + k]);
+          sum += d;
+          if (d > worst) worst = d;
+        }
+        if (worst > 64) ++over;
+      }
+      return { sizes: [[x.width, x.height]], mean: sum / (n * 3), over: over / n };
+    }, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
+  } finally {
+    await page.close();
+  }
+}

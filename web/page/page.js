@@ -1,0 +1,487 @@
+// The page around the game: loads the assets with a progress bar, sizes the canvas, starts the
+// WebAssembly game and feeds it frames, touches, keys and the page's visibility. It also plays
+// the host activity's part (the host bridge's nine methods) and the sound player.
+//
+// With "?fixed" in the address the page runs no frame loop of its own: frames of exactly 1/60 s
+// are stepped by whoever drives the page (the browser tests), through window.rowshift.frames().
+"use strict";
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  const fixedStep = params.has("fixed");
+  const debugLog = params.has("debug");
+  const canvas = document.getElementById("canvas");
+  const loading = document.getElementById("loading");
+  const loadingText = document.getElementById("loading-text");
+  const loadingBar = document.getElementById("loading-bar");
+  const message = document.getElementById("message");
+
+  let game = null; // the WebAssembly module once it runs
+  const assetBytes = new Map(); // file name -> Uint8Array, for the sound player
+
+  function showMessage(text) {
+    loading.hidden = true;
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  // --- layout ----------------------------------------------------------------------------------
+
+  // A portrait column: the whole screen when it is portrait already (a phone), else a 9:16
+  // column of the full height, centred. The drawing surface is the column at the device's
+  // pixel ratio, fixed at start: later size changes rescale the column, not the game.
+  function columnSize() {
+    const w = window.innerWidth;
+    const h = window.innerHeight;
+    if (w / h <= 3 / 4) return { width: w, height: h };
+    return { width: Math.round((h * 9) / 16), height: h };
+  }
+
+  let surface = null; // {width, height} in pixels
+
+  function layout() {
+    const column = columnSize();
+    if (surface === null) {
+      const ratio = window.devicePixelRatio || 1;
+      surface = {
+        width: Math.max(1, Math.round(column.width * ratio)),
+        height: Math.max(1, Math.round(column.height * ratio)),
+      };
+      canvas.width = surface.width;
+      canvas.height = surface.height;
+    }
+    // Keep the surface's shape inside the column.
+    const scale = Math.min(column.width / surface.width, column.height / surface.height);
+    canvas.style.width = `${surface.width * scale}px`;
+    canvas.style.height = `${surface.height * scale}px`;
+  }
+
+  // Page coordinates to surface pixels (origin top left), by the canvas's place and size now.
+  function toSurface(clientX, clientY) {
+    const r = canvas.getBoundingClientRect();
+    return [
+      ((clientX - r.left) * canvas.width) / r.width,
+      ((clientY - r.top) * canvas.height) / r.height,
+    ];
+  }
+
+  // --- sound -----------------------------------------------------------------------------------
+
+  // Web Audio: each sound is decoded once by the browser. The browser keeps audio locked until
+  // the player first touches the page; what plays before that starts when it is unlocked.
+  class RowshiftAudio {
+    constructor() {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      this.context = Context ? new Context() : null;
+      this.buffers = new Map(); // name -> AudioBuffer | Promise | null (cannot be decoded)
+      this.music = null; // {name, loop, source, startedAt, offset, playing}
+      this.effects = new Map(); // id -> {name, buffer, loop, pitch, pan, gain, source, startedAt, offset}
+      this.effectsPaused = false;
+      this.played = []; // effect names actually started, for the tests
+    }
+
+    get unlocked() { return this.context !== null && this.context.state === "running"; }
+
+    unlock() {
+      if (this.context && this.context.state === "suspended") this.context.resume().catch(() => {});
+    }
+
+    suspend() { if (this.context) this.context.suspend().catch(() => {}); }
+
+    decode(name) {
+      if (this.buffers.has(name)) return this.buffers.get(name);
+      const bytes = assetBytes.get(name);
+      if (!this.context || !bytes) {
+        this.buffers.set(name, null);
+        return null;
+      }
+      const copy = bytes.slice().buffer;
+      const pending = this.context.decodeAudioData(copy).then(
+        (buffer) => { this.buffers.set(name, buffer); return buffer; },
+        () => {
+          console.error(`E/audio: cannot decode sound "${name}": it stays silent`);
+          this.buffers.set(name, null);
+          return null;
+        });
+      this.buffers.set(name, pending);
+      return pending;
+    }
+
+    // Calls with the buffer once it is decoded; `fresh` says whether it was ready at once.
+    withBuffer(name, use) {
+      const b = this.decode(name);
+      if (b === null) return;
+      if (b instanceof Promise) {
+        b.then((buffer) => { if (buffer) use(buffer, false); });
+      } else {
+        use(b, true);
+      }
+    }
+
+    startSource(buffer, loop, offset, rate = 1, pan = 0, gain = 1) {
+      const source = this.context.createBufferSource();
+      source.buffer = buffer;
+      source.loop = loop;
+      source.playbackRate.value = rate;
+      let node = source;
+      if (gain !== 1) {
+        const g = this.context.createGain();
+        g.gain.value = gain;
+        node.connect(g);
+        node = g;
+      }
+      if (pan !== 0 && this.context.createStereoPanner) {
+        const p = this.context.createStereoPanner();
+        p.pan.value = Math.max(-1, Math.min(1, pan));
+        node.connect(p);
+        node = p;
+      }
+      node.connect(this.context.destination);
+      source.start(0, offset % buffer.duration);
+      return source;
+    }
+
+    playMusic(name, _id, loop) {
+      this.stopMusic();
+      const music = { name, loop, source: null, startedAt: 0, offset: 0, playing: true };
+      this.music = music;
+      if (!this.context) return;
+      this.withBuffer(name, (buffer) => {
+        // Still the music wanted, and not paused meanwhile: it starts now.
+        if (this.music !== music) return;
+        music.buffer = buffer;
+        if (music.playing) this.startMusic(music);
+      });
+    }
+
+    startMusic(music) {
+      music.source = this.startSource(music.buffer, music.loop, music.offset);
+      music.startedAt = this.context.currentTime - music.offset;
+    }
+
+    pauseMusic() {
+      const m = this.music;
+      if (!m || !m.playing) return;
+      m.playing = false;
+      if (m.source) {
+        m.offset = (this.context.currentTime - m.startedAt) % m.buffer.duration;
+        m.source.stop();
+        m.source = null;
+      }
+    }
+
+    resumeMusic() {
+      const m = this.music;
+      if (!m || m.playing) return;
+      m.playing = true;
+      if (m.buffer) this.startMusic(m);
+    }
+
+    stopMusic() {
+      if (this.music && this.music.source) this.music.source.stop();
+      this.music = null;
+    }
+
+    // What the page's player is doing, for the tests: "playing", "paused" or "stopped".
+    musicState() {
+      if (!this.music) return "stopped";
+      return this.music.playing ? "playing" : "paused";
+    }
+
+    playEffect(name, id, loop, pitch, pan, gain) {
+      if (!this.context) return;
+      const asked = performance.now();
+      this.withBuffer(name, (buffer, ready) => {
+        // A sound still decoding when asked for plays if it is ready soon after; a late one
+        // would no longer belong to what the player did, and is dropped.
+        if (!ready && performance.now() - asked > 250) return;
+        const e = { name, buffer, loop, pitch, pan, gain, source: null, startedAt: 0, offset: 0 };
+        this.effects.set(id, e);
+        if (!this.effectsPaused) this.startEffect(id, e);
+      });
+    }
+
+    startEffect(id, e) {
+      e.source = this.startSource(e.buffer, e.loop, e.offset, e.pitch, e.pan, e.gain);
+      e.startedAt = this.context.currentTime - e.offset / e.pitch;
+      this.played.push(e.name);
+      const source = e.source;
+      source.onended = () => {
+        if (e.source === source) this.effects.delete(id);
+      };
+    }
+
+    pauseEffects() {
+      this.effectsPaused = true;
+      for (const e of this.effects.values()) {
+        if (!e.source) continue;
+        e.offset = ((this.context.currentTime - e.startedAt) * e.pitch);
+        const source = e.source;
+        e.source = null;
+        source.stop();
+      }
+    }
+
+    resumeEffects() {
+      this.effectsPaused = false;
+      for (const [id, e] of this.effects) {
+        if (!e.source) this.startEffect(id, e);
+      }
+    }
+  }
+
+  // --- the host ----------------------------------------------------------------------------------
+
+  // The host activity's methods, as a page can answer them.
+  function hostMethods() {
+    const say = (text) => console.info(`I/host: ${text}`);
+    return {
+      // No advertising on the web: nothing is ever loaded, nothing is shown.
+      isInterstitialAvailable() { return false; },
+      showInterstitial() { say("showInterstitial: no full-screen ad on the web; the game goes on"); },
+      bannerEnabled() { say("bannerEnabled: no banner on the web"); },
+      HideBanner() { say("HideBanner: no banner on the web"); },
+      // Saves the game's picture as it is now, as a downloaded PNG.
+      SaveImageAndroidJNI(flag) {
+        say(`SaveImageAndroidJNI(${flag}): the picture downloads as rowshift.png`);
+        canvas.toBlob((blob) => {
+          if (!blob) return;
+          const link = document.createElement("a");
+          link.href = URL.createObjectURL(blob);
+          link.download = "rowshift.png";
+          link.click();
+          setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        }, "image/png");
+      },
+      // Shares the game's address through the system's share sheet where the browser has one,
+      // else copies it.
+      shareGame(flag) {
+        const data = { title: "Rowshift", text: "A sliding-ball puzzle", url: location.origin + location.pathname };
+        if (navigator.share) {
+          say(`shareGame(${flag}): the share sheet`);
+          navigator.share(data).catch(() => {});
+        } else if (navigator.clipboard) {
+          say(`shareGame(${flag}): no share sheet; the address is copied`);
+          navigator.clipboard.writeText(data.url).catch(() => {});
+        } else {
+          say(`shareGame(${flag}): this browser can neither share nor copy`);
+        }
+      },
+      OpenMoreGame() { say("OpenMoreGame: there are no other games to show"); },
+      openRateGame() { say("openRateGame: there is no store to rate the game in"); },
+      // The back key on the title screen: what the browser's own back button would do. A page
+      // opened afresh (from the home screen, say) has nowhere to go back to and stays.
+      BackButtonClicked() {
+        if (window.history.length > 1) {
+          say("BackButtonClicked: back to the previous page");
+          window.history.back();
+        } else {
+          say("BackButtonClicked: no previous page; the game stays");
+        }
+      },
+    };
+  }
+
+  // --- input -------------------------------------------------------------------------------------
+
+  const fingers = new Map(); // browser touch identifier -> game touch id (1 and up; 0 is the mouse)
+
+  function fingerId(identifier) {
+    let id = 1;
+    const used = new Set(fingers.values());
+    while (used.has(id)) ++id;
+    fingers.set(identifier, id);
+    return id;
+  }
+
+  function installInput(audio) {
+    const touch = (phase, id, clientX, clientY) => {
+      const [x, y] = toSurface(clientX, clientY);
+      game._rowshift_touch(phase, id, x, y);
+    };
+    const onTouch = (phase) => (event) => {
+      event.preventDefault(); // no scrolling, zooming, long-press menu or mouse emulation
+      audio.unlock();
+      for (const t of event.changedTouches) {
+        let id = fingers.get(t.identifier);
+        if (phase === 0) {
+          if (id !== undefined) continue;
+          id = fingerId(t.identifier);
+        } else if (id === undefined) {
+          continue;
+        }
+        touch(phase, id, t.clientX, t.clientY);
+        if (phase >= 2) fingers.delete(t.identifier);
+      }
+    };
+    const options = { passive: false };
+    canvas.addEventListener("touchstart", onTouch(0), options);
+    canvas.addEventListener("touchmove", onTouch(1), options);
+    canvas.addEventListener("touchend", onTouch(2), options);
+    canvas.addEventListener("touchcancel", onTouch(3), options);
+
+    let mouseDown = false;
+    canvas.addEventListener("mousedown", (e) => {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      audio.unlock();
+      mouseDown = true;
+      touch(0, 0, e.clientX, e.clientY);
+    });
+    window.addEventListener("mousemove", (e) => {
+      if (mouseDown) touch(1, 0, e.clientX, e.clientY);
+    });
+    window.addEventListener("mouseup", (e) => {
+      if (e.button !== 0 || !mouseDown) return;
+      mouseDown = false;
+      touch(2, 0, e.clientX, e.clientY);
+    });
+    for (const type of ["contextmenu", "selectstart", "dragstart", "gesturestart", "dblclick"]) {
+      document.addEventListener(type, (e) => e.preventDefault(), options);
+    }
+    // Pinch zoom with the keyboard's Ctrl and the wheel.
+    document.addEventListener("wheel", (e) => { if (e.ctrlKey) e.preventDefault(); }, options);
+
+    window.addEventListener("keydown", (e) => {
+      audio.unlock();
+      // Backspace must not take the browser back behind the game's own back key.
+      if (e.key === "Backspace" || e.key === "Escape") e.preventDefault();
+    });
+    window.addEventListener("keyup", (e) => {
+      if (e.key === "Escape" || e.key === "Backspace") {
+        e.preventDefault();
+        game._rowshift_key(6);
+      }
+    });
+
+    document.addEventListener("visibilitychange", () => {
+      const hidden = document.visibilityState === "hidden";
+      game._rowshift_visibility(hidden ? 1 : 0);
+      if (hidden) {
+        audio.suspend();
+      } else {
+        audio.unlock();
+        last = null; // no catch-up of the time away
+      }
+    });
+    window.addEventListener("resize", layout);
+  }
+
+  // --- the frame loop ----------------------------------------------------------------------------
+
+  let last = null;
+  let firstFrameMs = null;
+
+  function frame(now) {
+    const dt = last === null ? 1 / 60 : (now - last) / 1000;
+    last = now;
+    game._rowshift_frame(dt);
+    noteFirstFrame();
+    requestAnimationFrame(frame);
+  }
+
+  function noteFirstFrame() {
+    if (firstFrameMs !== null) return;
+    firstFrameMs = performance.now();
+    loading.hidden = true;
+  }
+
+  // --- start -------------------------------------------------------------------------------------
+
+  function hasWebGL2() {
+    try {
+      return document.createElement("canvas").getContext("webgl2") !== null;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  async function loadAssets(progress) {
+    const response = await fetch("assets.json");
+    if (!response.ok) throw new Error(`the asset list did not load (HTTP ${response.status})`);
+    const list = await response.json();
+    const total = list.reduce((n, a) => n + a.bytes, 0) || 1;
+    let done = 0;
+    await Promise.all(list.map(async (asset) => {
+      try {
+        const r = await fetch(`assets/${encodeURIComponent(asset.name)}`);
+        if (!r.ok) throw new Error(`HTTP ${r.status}`);
+        assetBytes.set(asset.name, new Uint8Array(await r.arrayBuffer()));
+      } catch (e) {
+        // One line; the game goes on without the file (a placeholder picture, a silent sound).
+        console.warn(`W/assets: "${asset.name}" did not load (${e.message}): the game goes on without it`);
+      }
+      done += asset.bytes;
+      progress(done / total);
+    }));
+  }
+
+  async function start() {
+    if (!hasWebGL2()) {
+      showMessage("Rowshift needs WebGL 2, which this browser does not offer or has turned off. " +
+                  "Try a current Chrome, Firefox, Safari or Edge, or turn hardware acceleration on.");
+      return;
+    }
+    layout();
+    const audio = new RowshiftAudio();
+    const progress = (f) => {
+      loadingBar.style.width = `${Math.round(f * 100)}%`;
+      loadingText.textContent = `Loading… ${Math.round(f * 100)}%`;
+    };
+    try {
+      const [module] = await Promise.all([
+        createRowshift({ canvas, rowshiftAudio: audio, rowshiftHost: hostMethods() }),
+        loadAssets(progress),
+      ]);
+      game = module;
+    } catch (e) {
+      showMessage(`Rowshift could not load: ${e.message || e}. Reload the page to try again.`);
+      return;
+    }
+    game.FS.mkdir("/assets");
+    for (const [name, bytes] of assetBytes) game.FS.writeFile(`/assets/${name}`, bytes);
+    for (const name of assetBytes.keys()) if (name.endsWith(".mp3")) audio.decode(name);
+
+    installInput(audio);
+    if (!game._rowshift_start(surface.width, surface.height, debugLog ? 1 : 0)) {
+      showMessage("Rowshift could not start (the console says why).");
+      return;
+    }
+    if (document.visibilityState === "hidden") game._rowshift_visibility(1);
+
+    window.rowshift.audio = audio;
+    window.rowshift.started = true;
+    if (fixedStep) {
+      game._rowshift_steps(1);
+      noteFirstFrame();
+    } else {
+      requestAnimationFrame(frame);
+    }
+    readyResolve();
+  }
+
+  let readyResolve;
+  window.rowshift = {
+    fixedStep,
+    started: false,
+    ready: new Promise((resolve) => { readyResolve = resolve; }),
+    // The same object as the desktop's `state` line.
+    state: () => JSON.parse(game.UTF8ToString(game._rowshift_state())),
+    // Fixed-step mode: advance `n` frames of exactly 1/60 s.
+    frames: (n = 1) => { game._rowshift_steps(n); },
+    // The host's request for a free strip at the bottom, in surface pixels.
+    scaleView: (pixels) => game._rowshift_scale_view(pixels),
+    surface: () => surface,
+    timing: () => ({
+      firstFrameMs,
+      frames: game._rowshift_frame_count(),
+      lastFrameMs: game._rowshift_last_frame_ms(),
+      totalFrameMs: game._rowshift_total_frame_ms(),
+    }),
+  };
+
+  if ("serviceWorker" in navigator && (!fixedStep || params.has("sw"))) {
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn(`W/page: no offline copy: ${e.message}`));
+  }
+  start();
+})();
