@@ -42,6 +42,18 @@ int DesktopBackends::framesDrawn() const {
     return m_renderer != nullptr ? m_renderer->framesDrawn() : 0;
 }
 
+void DesktopBackends::prepareScreenshot() {
+    // m_renderer is SDL's drawing; engine/gl's keeps every frame in its frame buffer.
+    const bool capturable = m_renderer == nullptr || m_renderer->lastFrameCapturable();
+    if (framesDrawn() > 0 && capturable) return;
+    if (m_renderer != nullptr) m_renderer->captureNextFrame();
+    Director::get().render();
+}
+
+void DesktopBackends::setOverlayText(const std::string& font, const std::string& text) {
+    if (m_renderer != nullptr) m_renderer->setOverlayText(font, text);
+}
+
 bool DesktopBackends::saveScreenshot(const std::string& path) {
     if (m_gl != nullptr) return m_gl->saveScreenshot(path);
     return m_renderer != nullptr && m_renderer->saveScreenshot(path);

@@ -34,8 +34,13 @@ public:
     /// Who draws, for the log.
     std::string drawingName() const;
     int framesDrawn() const;
+    /// Draws the scene as it stands when the last frame cannot be captured: before the first
+    /// frame, or when the window's frames go straight to the screen.
+    void prepareScreenshot();
     /// Writes the last frame as a PNG. False (logged) when it cannot.
     bool saveScreenshot(const std::string& path);
+    /// A line over the window's picture, in `font`; empty: none. Only SDL's drawing shows it.
+    void setOverlayText(const std::string& font, const std::string& text);
     RecordingAudio* audio() const { return m_audio; }
     /// Where the settings are kept, or how they are kept when not in a file.
     const std::string& settingsPath() const { return m_settingsPath; }

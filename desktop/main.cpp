@@ -10,6 +10,10 @@
 #include "desktop/program.h"
 #include "desktop/solve_cli.h"
 
+#ifndef ROWSHIFT_VERSION
+#define ROWSHIFT_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
     using namespace rs::desktop;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,6 +25,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(usage().c_str(), stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("rowshift %s\n", ROWSHIFT_VERSION);
         return kExitOk;
     }
     if (options.solve > 0) {

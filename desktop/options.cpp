@@ -31,8 +31,10 @@ Script commands, one a line ("#" starts a comment):
   hint                  print the next move of a solution, or "none" when there is none to make
   quit                  end the run
 
-In the window: the mouse and fingers are touches; Escape and Backspace are the back key;
-H pulses the ball or the column of the next move of a solution.
+In the window: the mouse and fingers are touches; Escape and Backspace are the back key
+(Escape on the title screen closes the program); H shows the next move of a solution on the
+board (solved without stopping the game); F11 or Alt+Enter switches full screen; F3 shows
+the frame rate. The window opens where it was last closed.
 
 Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.)";
 
@@ -61,6 +63,7 @@ struct Given {
     bool headless = false;
     bool demo = false;
     bool help = false;
+    bool version = false;
 };
 
 /// The one description of the command line: what it parses and what --help shows.
@@ -107,6 +110,7 @@ void describe(CLI::App& app, Given& g) {
     app.add_flag("--demo", g.demo,
                  "the deal plays itself through the touch path, at a pace to follow,\n"
                  "on a settings store of its own that is thrown away at the end");
+    app.add_flag("--version", g.version, "print the program's version");
     app.add_flag("-h,--help", g.help, "show this text");
 }
 
@@ -272,8 +276,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     out.headless = g.headless;
     out.demo = g.demo;
     out.help = g.help;
+    out.version = g.version;
     if (!checkValues(g, app, out, error)) return false;
-    if (out.help) return true;
+    if (out.help || out.version) return true;
     if (out.frames >= 0 && !out.script.empty()) {
         error = "--frames and --script do not go together: a script counts its own frames";
         return false;

@@ -29,6 +29,7 @@ struct Options {
     int solveWidth = 0;
     double solveSeconds = 0;
     bool help = false;
+    bool version = false;  // --version: print the program's version
 };
 
 /// The highest deal --solve takes.

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "desktop/folders.h"
-#include "desktop/hint.h"
 #include "desktop/state_json.h"
+#include "desktop/window_place.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "game/app/app.h"
+#include "game/host/ad_call_jni.h"
 #include "game/host/view_factor.h"
 
 #ifndef ROWSHIFT_ASSET_DIR
@@ -24,6 +25,8 @@
 namespace rs::desktop {
 namespace {
 constexpr const char* kTag = "desktop";
+/// The frame-rate figure is set in the game's own font.
+constexpr const char* kFigureFont = "Perfectly Together.otf";
 }  // namespace
 
 Program::Program(Options o, std::istream& scriptInput) : m_o(std::move(o)), m_script(scriptInput) {
@@ -61,8 +64,20 @@ int Program::run() {
     m_app = app;
     app->configureSurface();
     if (!m_o.headless) {
+        std::optional<WindowPlace> place;
+        const std::string folder = dataFolder();
+        if (!folder.empty()) {
+            m_placeFile = windowPlaceFile(folder);
+            std::string why;
+            place = readWindowPlace(m_placeFile, &why);
+            if (!place && why != "no file") {
+                RS_LOGI(kTag, "the window's last place in \"%s\" is not used: %s",
+                        m_placeFile.c_str(), why.c_str());
+            }
+        }
         const bool gles = m_o.renderer == Options::Renderer::Gl;
-        if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom, gles)) return kExitFailure;
+        if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom, gles, place)) return kExitFailure;
+        m_windowed = m_sdl.windowedPlace();
         InputTarget& input = *this;
         m_input = std::make_unique<SdlInput>(m_sdl.window(),
                                              Size{float(m_o.width), float(m_o.height)}, input);
@@ -80,6 +95,7 @@ int Program::run() {
     if (code == kExitOk && !m_o.screenshot.empty() && !screenshot(m_o.screenshot)) {
         code = kExitFailure;
     }
+    saveWindowPlace();
     // Quitting keeps what was stored, whatever the screens did.
     Director::get().settings().flush();
     waitForSettings();
@@ -91,6 +107,7 @@ int Program::loop(game::RowshiftApp& app) {
     std::int64_t pending = 0;  // frames left of the current `frames` command
     for (;;) {
         if (m_input != nullptr && !m_input->poll()) return kExitOk;
+        if (m_quit) return kExitOk;
         if (!m_o.script.empty()) {
             while (pending == 0) {
                 ScriptCommand c;
@@ -123,21 +140,35 @@ void Program::frame() {
     Director& d = Director::get();
     const float interval = d.animationInterval();
     float dt = interval;
+    double elapsed = interval;
+    Uint64 start = 0;
     if (m_sdl.window() != nullptr) {
-        // Pace the window to the frame interval (vsync may already have done it).
+        // Pace the window to the frame interval: vsync may already have done it, and where
+        // there is none this caps the frame rate.
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m_last) / freq;
+        elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m_last) / freq;
         if (elapsed < interval) {
             SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000.0));
             elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m_last) / freq;
         }
-        m_last = SDL_GetPerformanceCounter();
+        m_last = start = SDL_GetPerformanceCounter();
         // A script replays exactly; a person plays in real time (a stall counts as 0.25 s).
         if (m_o.script.empty()) dt = static_cast<float>(std::min(elapsed, 0.25));
     }
     if (m_demo != nullptr) m_demo->beforeFrame();
+    // A hint solved on the worker is shown on the loop, never waited for.
+    if (m_hint != nullptr) m_hint->poll();
     d.step(dt);
     ++m_frame;
+    if (m_sdl.window() != nullptr) {
+        const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        m_stats.add(elapsed, work);
+        if (m_stats.reportDue()) RS_LOGD(kTag, "%s", m_stats.report().c_str());
+        if (m_stats.takeFigureChanged() && m_showFrameRate) {
+            m_backends.setOverlayText(kFigureFont, m_stats.figure());
+        }
+    }
 }
 
 bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
@@ -194,8 +225,9 @@ bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
 }
 
 bool Program::screenshot(const std::string& path) {
-    // Before the first frame there is nothing drawn yet: draw the scene as it stands.
-    if (m_backends.framesDrawn() == 0) Director::get().render();
+    // Before the first frame there is nothing drawn yet, and a window's frames may go straight
+    // to the screen: then the scene is drawn as it stands, to be captured.
+    m_backends.prepareScreenshot();
     if (!m_backends.saveScreenshot(path)) {
         std::fprintf(stderr, "rowshift: cannot write the screenshot \"%s\"\n", path.c_str());
         return false;
@@ -219,10 +251,67 @@ void Program::touchEnded(int id, Vec2 at) {
 
 void Program::keyReleased(int code) {
     Director::get().keyReleased(code);
+    if (code != kKeyBack || !m_o.script.empty()) return;
+    // The program is the host in a window: the title screen's back key asks it to leave, as
+    // the back key on a phone's first screen leaves the application. (A scripted run keeps the
+    // record of the call for its state lines and stays.)
+    for (const std::string& call : AdCall_Jni::takeCalls()) {
+        if (call == "BackButtonClicked") m_quit = true;
+    }
+    if (m_quit) RS_LOGI(kTag, "back key on the title screen: quitting");
 }
 
 void Program::hintAsked() {
-    showHint();
+    if (m_hint == nullptr) m_hint = std::make_unique<HintWorker>();
+    switch (m_hint->ask()) {
+        case HintWorker::Asked::Started:
+            RS_LOGI(kTag, "hint: solving");
+            break;
+        case HintWorker::Asked::Busy:
+            RS_LOGD(kTag, "hint: still solving");
+            break;
+        case HintWorker::Asked::NoGame:
+            RS_LOGD(kTag, "hint: no game being played");
+            break;
+        case HintWorker::Asked::Solved:
+        case HintWorker::Asked::Shown:
+            break;
+    }
+}
+
+void Program::toggleFullScreen() {
+    // Keep the window's place from before, to come back to and to remember.
+    if (const auto place = m_sdl.windowedPlace()) m_windowed = place;
+    m_sdl.toggleFullScreen();
+    // Not every window manager (or none) gives the window back its place afterwards.
+    if (m_windowed && !m_sdl.isFullScreen()) m_sdl.place(*m_windowed);
+}
+
+void Program::toggleFrameRate() {
+    m_showFrameRate = !m_showFrameRate;
+    m_backends.setOverlayText(kFigureFont, m_showFrameRate ? m_stats.figure() : "");
+}
+
+void Program::windowPlaced() {
+    if (const auto place = m_sdl.windowedPlace()) m_windowed = place;
+}
+
+std::string Program::dataFolder() const {
+    if (!m_o.dataDir.empty()) return m_o.dataDir;
+    char* pref = SDL_GetPrefPath("", "rowshift");
+    if (pref == nullptr) return {};
+    std::string folder = pref;
+    SDL_free(pref);
+    return folder;
+}
+
+void Program::saveWindowPlace() {
+    if (m_sdl.window() == nullptr || m_placeFile.empty()) return;
+    if (const auto place = m_sdl.windowedPlace()) m_windowed = place;
+    if (!m_windowed) return;
+    if (!writeWindowPlace(m_placeFile, *m_windowed)) {
+        RS_LOGW(kTag, "cannot keep the window's place in \"%s\"", m_placeFile.c_str());
+    }
 }
 
 void Program::toBackground() {

@@ -6,6 +6,8 @@
 
 #include "desktop/backends.h"
 #include "desktop/demo.h"
+#include "desktop/frame_stats.h"
+#include "desktop/hint.h"
 #include "desktop/options.h"
 #include "desktop/script.h"
 #include "desktop/sdl_input.h"
@@ -44,8 +46,15 @@ private:
     void touchEnded(int id, Vec2 at) override;
     void keyReleased(int code) override;
     void hintAsked() override;
+    void toggleFullScreen() override;
+    void toggleFrameRate() override;
+    void windowPlaced() override;
     void toBackground() override;
     void toForeground() override;
+
+    /// The per-user data folder (or --data-dir): where the window's place is kept.
+    std::string dataFolder() const;
+    void saveWindowPlace();
 
     Options m_o;
     std::unique_ptr<Demo> m_demo;
@@ -54,6 +63,15 @@ private:
     SdlSession m_sdl;
     DesktopBackends m_backends;
     std::unique_ptr<SdlInput> m_input;
+    // The window's hint, made at the first H; it goes before the backends do.
+    std::unique_ptr<HintWorker> m_hint;
+    FrameStats m_stats;
+    bool m_showFrameRate = false;
+    // The window's last ordinary place, kept when the program quits.
+    std::optional<WindowPlace> m_windowed;
+    std::string m_placeFile;
+    // Escape on the title screen: the host's answer to the back key in a window is to quit.
+    bool m_quit = false;
     game::RowshiftApp* m_app = nullptr;
     std::uint64_t m_frame = 0;
     Uint64 m_last = 0;

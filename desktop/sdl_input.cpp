@@ -62,6 +62,10 @@ bool SdlInput::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     m_target.toForeground();
                     break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    m_target.windowPlaced();
+                    break;
                 default:
                     break;
             }
@@ -103,7 +107,18 @@ bool SdlInput::handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_KEYDOWN: {
+            // On the press, as a desktop does; a key held down toggles once.
+            if (e.key.repeat != 0) break;
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            if (e.key.keysym.sym == SDLK_F11 ||
+                (alt && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))) {
+                m_target.toggleFullScreen();
+            }
+            break;
+        }
         case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_F3) m_target.toggleFrameRate();
             if (e.key.keysym.sym == SDLK_h) m_target.hintAsked();
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                 e.key.keysym.sym == SDLK_AC_BACK) {

@@ -9,7 +9,8 @@
 namespace rs::desktop {
 
 /// What the window's events become: touches in surface pixels (origin top left), the back key,
-/// the hint key and the application leaving or returning to the foreground.
+/// the hint key, the desktop's own keys (full screen, the frame-rate figure), the window moved
+/// or resized, and the application leaving or returning to the foreground.
 class InputTarget {
 public:
     virtual ~InputTarget() = default;
@@ -18,13 +19,17 @@ public:
     virtual void touchEnded(int id, Vec2 at) = 0;
     virtual void keyReleased(int code) = 0;
     virtual void hintAsked() = 0;
+    virtual void toggleFullScreen() = 0;
+    virtual void toggleFrameRate() = 0;
+    virtual void windowPlaced() = 0;
     virtual void toBackground() = 0;
     virtual void toForeground() = 0;
 };
 
 /// Turns SDL's events for a window showing a surface of `surface` pixels into calls on a
 /// target. The left mouse button is touch 0; each finger down gets the lowest free id from 1,
-/// kept until that finger lifts.
+/// kept until that finger lifts. Escape, Backspace and the back key are the game's back key;
+/// H asks for a hint; F11 and Alt+Enter toggle full screen; F3 toggles the frame-rate figure.
 class SdlInput {
 public:
     SdlInput(SDL_Window* window, Size surface, InputTarget& target);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/gl_drawing.h"
+#include "desktop/window_icon.h"
 #include "desktop/window_mapping.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -68,14 +69,40 @@ bool SdlSession::start(bool headless) {
     return true;
 }
 
-bool SdlSession::openWindow(int width, int height, float zoom, bool gles) {
+std::vector<ScreenArea> SdlSession::screens() {
+    std::vector<ScreenArea> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+bool SdlSession::openWindow(int width, int height, float zoom, bool gles,
+                            const std::optional<WindowPlace>& place) {
+    // The place the player left the window at, unless the command line asks for a zoom or the
+    // place is no longer on any screen.
+    std::optional<WindowPlace> at;
+    if (place && zoom <= 0) {
+        if (placeIsOnScreen(*place, screens())) {
+            at = place;
+        } else {
+            RS_LOGI(kTag, "the window's last place (%d, %d) is on no screen now: not used",
+                    place->x, place->y);
+        }
+    }
     if (zoom <= 0) {
         SDL_Rect usable{0, 0, width, height};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
         zoom = fitZoom(Size{float(width), float(height)}, Size{float(usable.w), float(usable.h)});
     }
-    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * zoom + 0.5f));
-    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * zoom + 0.5f));
+    const int w =
+        at ? at->width : std::max(1, static_cast<int>(static_cast<float>(width) * zoom + 0.5f));
+    const int h =
+        at ? at->height : std::max(1, static_cast<int>(static_cast<float>(height) * zoom + 0.5f));
+    const int x = at ? at->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = at ? at->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     // The GL surface the game asked for.
     const SurfaceAttributes a = View::surfaceAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
@@ -88,8 +115,7 @@ bool SdlSession::openWindow(int width, int height, float zoom, bool gles) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamplingCount);
     if (gles) requestGlesWindows();
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    m_window = SDL_CreateWindow("Rowshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                flags | SDL_WINDOW_OPENGL);
+    m_window = SDL_CreateWindow("Rowshift", x, y, w, h, flags | SDL_WINDOW_OPENGL);
     m_accelerated = m_window != nullptr;
     if (m_window == nullptr && gles) {
         std::fprintf(stderr, "rowshift: cannot draw with OpenGL ES 3: no GL window (%s)\n",
@@ -100,14 +126,47 @@ bool SdlSession::openWindow(int width, int height, float zoom, bool gles) {
         RS_LOGW(kTag, "no GL window with the surface asked for (%s): drawing in software",
                 SDL_GetError());
         SDL_GL_ResetAttributes();
-        m_window = SDL_CreateWindow("Rowshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                    h, flags);
+        m_window = SDL_CreateWindow("Rowshift", x, y, w, h, flags);
     }
     if (m_window == nullptr) {
         std::fprintf(stderr, "rowshift: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
+    setWindowIcon(m_window);
     return true;
+}
+
+std::optional<WindowPlace> SdlSession::windowedPlace() const {
+    if (m_window == nullptr) return std::nullopt;
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                  SDL_WINDOW_MINIMIZED)) != 0) {
+        return std::nullopt;
+    }
+    WindowPlace p;
+    SDL_GetWindowPosition(m_window, &p.x, &p.y);
+    SDL_GetWindowSize(m_window, &p.width, &p.height);
+    return p;
+}
+
+bool SdlSession::isFullScreen() const {
+    return m_window != nullptr && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlSession::place(const WindowPlace& p) {
+    if (m_window == nullptr) return;
+    SDL_SetWindowSize(m_window, p.width, p.height);
+    SDL_SetWindowPosition(m_window, p.x, p.y);
+}
+
+void SdlSession::toggleFullScreen() {
+    if (m_window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        RS_LOGW(kTag, "cannot switch full screen %s: %s", full ? "off" : "on", SDL_GetError());
+        return;
+    }
+    RS_LOGD(kTag, "full screen %s", full ? "off" : "on");
 }
 
 }  // namespace rs::desktop

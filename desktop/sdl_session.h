@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <optional>
+#include <vector>
+
+#include "desktop/window_place.h"
+
 namespace rs::desktop {
 
 /// SDL for the program's run, and its window when it has one; both go when this does.
@@ -17,9 +22,22 @@ public:
     bool start(bool headless);
 
     /// Opens the window for a surface of width x height pixels shown at `zoom` (0: fit the
-    /// screen): a GL window with the surface the game asked for, else a plain one; with `gles`
-    /// a window for an OpenGL ES 3 context or none. False with the reason on standard error.
-    bool openWindow(int width, int height, float zoom, bool gles = false);
+    /// screen, or the remembered `place` when it is still on a screen): a GL window with the
+    /// surface the game asked for, else a plain one, with the program's icon; with `gles` a
+    /// window for an OpenGL ES 3 context or none. False with the reason on standard error.
+    bool openWindow(int width, int height, float zoom, bool gles = false,
+                    const std::optional<WindowPlace>& place = std::nullopt);
+
+    /// Where the window is now, while it is an ordinary window (not full screen, maximised or
+    /// minimised); nullopt otherwise.
+    std::optional<WindowPlace> windowedPlace() const;
+    /// Between full screen (the desktop's size) and the window it was.
+    void toggleFullScreen();
+    bool isFullScreen() const;
+    /// Moves and sizes the window.
+    void place(const WindowPlace& p);
+    /// The screens' areas now.
+    static std::vector<ScreenArea> screens();
 
     SDL_Window* window() const { return m_window; }
     /// The window was made for GL drawing.

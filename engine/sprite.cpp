@@ -68,6 +68,25 @@ void Label::draw(Renderer& renderer, const Affine& world) {
     renderer.draw(item);
 }
 
+// --- ColorLayer ----------------------------------------------------------------------------------
+
+ColorLayer::ColorLayer(Color4 color, Size size) {
+    setAnchorPoint({0.0f, 0.0f});
+    setContentSize(size);
+    setColor(Color3{color.r, color.g, color.b});
+    setOpacity(color.a);
+}
+
+void ColorLayer::draw(Renderer& renderer, const Affine& world) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Solid;
+    item.node = this;
+    item.world = world;
+    item.size = contentSize();
+    item.tint = tintOf(*this);
+    renderer.draw(item);
+}
+
 // --- Menu ----------------------------------------------------------------------------------------
 
 Menu::Menu() = default;

@@ -45,6 +45,13 @@ private:
     std::string m_text;
 };
 
+/// A solid colour rectangle of a given size (anchor 0, 0).
+class ColorLayer : public Node {
+public:
+    ColorLayer(Color4 color, Size size);
+    void draw(Renderer& renderer, const Affine& world) override;
+};
+
 class MenuItem;
 
 /// Holds picture items and runs them from touches: it claims and swallows a touch that begins

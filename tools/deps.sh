@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Rowshift need.
-# Sourced by tools/play and tools/test; does nothing when everything is already there.
+# Installs the Debian packages Rowshift needs. Sourced by tools/play and tools/test; does nothing
+# when everything is already there.
+#   rowshift_install_deps play   what building and playing need
+#   rowshift_install_deps test   that, and what the tests, benchmarks and sanitizer build need
 set -euo pipefail
 
-ROWSHIFT_PACKAGES=(
+ROWSHIFT_PLAY_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-    libpugixml-dev zlib1g-dev libpng-dev libcli11-dev nlohmann-json3-dev
+    libpugixml-dev zlib1g-dev libpng-dev libcli11-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+)
+ROWSHIFT_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     default-jdk-headless
     clang libclang-rt-dev
     valgrind
+    desktop-file-utils
 )
 
 # The web version: the compiler, stb's headers, the browser its tests run in; node and npm
@@ -19,7 +24,11 @@ ROWSHIFT_PACKAGES=(
 ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev chromium)
 
 rowshift_install_deps() {
-    rowshift_install_packages "${ROWSHIFT_PACKAGES[@]}"
+    case "${1:-test}" in
+        play) rowshift_install_packages "${ROWSHIFT_PLAY_PACKAGES[@]}" ;;
+        test) rowshift_install_packages "${ROWSHIFT_PLAY_PACKAGES[@]}" "${ROWSHIFT_TEST_PACKAGES[@]}" ;;
+        *) echo "rowshift_install_deps: play or test, not '$1'" >&2; return 2 ;;
+    esac
 }
 
 rowshift_install_web_deps() {

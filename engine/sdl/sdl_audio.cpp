@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,32 +10,105 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/sdl/peak_limiter.h"
 
 namespace rs {
 
 namespace {
 
 constexpr const char* kTag = "audio";
+constexpr int kRate = 44100;
+/// The music and every effect channel: each voice gets an equal share of full scale, so even
+/// all of them at full scale together cannot clip inside the mixer.
+constexpr int kVoices = SdlAudio::kEffectChannels + 1;
+constexpr int kVoiceVolume = MIX_MAX_VOLUME / kVoices;
+/// After the mix, one voice at full scale comes out at 0.6 of full scale (-4.4 dB): room for
+/// an effect over the music before the limiter has to act.
+constexpr float kMakeup = 0.6f * static_cast<float>(MIX_MAX_VOLUME) / kVoiceVolume;
+/// Nothing leaves the mix above -1 dBFS.
+constexpr float kCeiling = 0.891f;
+
+// ALSA writes its own complaints to standard error when it finds no sound card, eight lines
+// before SDL gives up on it. Its error handler is set through the library SDL itself loads
+// (kept loaded for the life of the process, so the handler stays in place).
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsaErrors() {
+#ifdef __linux__
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set == nullptr) return;
+    set(&ignoreAlsaError);
+#endif
+}
 
 }  // namespace
 
 SdlAudio::SdlAudio() {
+    quietAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         RS_LOGW(kTag, "no audio device (%s): the game runs silent", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Floating point, so the mix has room above full scale until the limiter.
+    if (Mix_OpenAudio(kRate, AUDIO_F32SYS, 2, 1024) != 0) {
         RS_LOGW(kTag, "no audio device (%s): the game runs silent", Mix_GetError());
+        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(16);
+    int rate = kRate;
+    Uint16 format = AUDIO_F32SYS;
+    int channels = 2;
+    Mix_QuerySpec(&rate, &format, &channels);
+    m_channels = std::max(channels, 1);
+    Mix_AllocateChannels(kEffectChannels);
+    Mix_VolumeMusic(kVoiceVolume);
+    if (format == AUDIO_F32SYS) {
+        m_limiter = std::make_unique<PeakLimiter>(kMakeup, kCeiling, rate);
+        Mix_SetPostMix(&SdlAudio::postMix, this);
+    } else {
+        RS_LOGW(kTag, "the mixer does not mix in floating point: sound is quieter");
+    }
     m_device = true;
+}
+
+void SdlAudio::postMix(void* self, std::uint8_t* stream, int bytes) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    const auto frames = static_cast<std::size_t>(bytes) /
+                        (sizeof(float) * static_cast<std::size_t>(audio->m_channels));
+    audio->m_limiter->process(reinterpret_cast<float*>(stream), frames, audio->m_channels);
+    {
+        std::lock_guard<std::mutex> lock(audio->m_mixMutex);
+        audio->m_report.frames += frames;
+        audio->m_report.peakIn = audio->m_limiter->peakIn();
+        audio->m_report.lowestGain = audio->m_limiter->lowestGain();
+    }
+    audio->m_mixed.notify_all();
+}
+
+SdlAudio::MixReport SdlAudio::mixReport() const {
+    std::lock_guard<std::mutex> lock(m_mixMutex);
+    return m_report;
+}
+
+bool SdlAudio::waitUntilMixed(std::uint64_t frames) {
+    if (!m_device || m_limiter == nullptr) return false;
+    std::unique_lock<std::mutex> lock(m_mixMutex);
+    m_mixed.wait(lock, [&] { return m_report.frames >= frames; });
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
     if (!m_device) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     if (m_music != nullptr) Mix_FreeMusic(m_music);
@@ -116,10 +190,15 @@ int SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float 
     if (!m_device) return 0;
     Mix_Chunk* c = chunk(file);
     if (c == nullptr) return 0;
-    const int channel = Mix_GroupAvailable(-1);
-    if (channel < 0) return 0;  // every channel busy
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        // Every channel busy: the newest sound matters more than the tail of the oldest.
+        channel = Mix_GroupOldest(-1);
+        if (channel < 0) return 0;
+        Mix_HaltChannel(channel);
+    }
     const float g = std::clamp(std::isfinite(gain) ? gain : 1.0f, 0.0f, 1.0f);
-    Mix_Volume(channel, static_cast<int>(std::lround(g * MIX_MAX_VOLUME)));
+    Mix_Volume(channel, static_cast<int>(std::lround(g * kVoiceVolume)));
     const float p = std::clamp(std::isfinite(pan) ? pan : 0.0f, -1.0f, 1.0f);
     const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
     const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));

@@ -113,6 +113,7 @@ SdlRenderer::~SdlRenderer() {
             if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
         }
     }
+    if (m_overlay != nullptr) SDL_DestroyTexture(m_overlay);
     if (m_canvas != nullptr) SDL_DestroyTexture(m_canvas);
     if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
     if (m_surface != nullptr) SDL_FreeSurface(m_surface);
@@ -134,12 +135,49 @@ void SdlRenderer::beginFrame(Size surface, const Affine& designToSurface) {
     } else {
         m_toPixels = flip * designToSurface;
     }
-    if (m_canvas != nullptr) SDL_SetRenderTarget(m_renderer, m_canvas);
+    m_direct = m_window != nullptr && !m_captureNext;
+    if (m_direct) {
+        // Straight into the window at its drawable size (sharp on a dense screen, and no
+        // full-size canvas to fill and scale down): the surface's frame, scaled to the largest
+        // size that fits and centred, the bars black. Nothing is drawn over the bars.
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        m_shown = shownArea();
+        Affine place;
+        place.a = m_shown.w / static_cast<float>(m_width);
+        place.d = m_shown.h / static_cast<float>(m_height);
+        place.tx = m_shown.x;
+        place.ty = m_shown.y;
+        m_toPixels = place * m_toPixels;
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    } else if (m_canvas != nullptr) {
+        SDL_SetRenderTarget(m_renderer, m_canvas);
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    if (m_direct) {
+        const SDL_Rect clip{
+            static_cast<int>(std::floor(m_shown.x)), static_cast<int>(std::floor(m_shown.y)),
+            static_cast<int>(std::ceil(m_shown.w)), static_cast<int>(std::ceil(m_shown.h))};
+        SDL_RenderSetClipRect(m_renderer, &clip);
+    }
     ++m_frameSerial;
     m_inFrame = true;
+}
+
+SdlRenderer::Area SdlRenderer::shownArea() const {
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+    const float k = std::min(static_cast<float>(outW) / static_cast<float>(m_width),
+                             static_cast<float>(outH) / static_cast<float>(m_height));
+    Area dst;
+    dst.w = static_cast<float>(m_width) * k;
+    dst.h = static_cast<float>(m_height) * k;
+    // Whole pixels, so the picture's edges do not fall between them.
+    dst.x = std::round((static_cast<float>(outW) - dst.w) / 2);
+    dst.y = std::round((static_cast<float>(outH) - dst.h) / 2);
+    return dst;
 }
 
 int SdlRenderer::blendMode(Blend blend) {
@@ -451,24 +489,61 @@ void SdlRenderer::endFrame() {
         SDL_RenderFlush(m_renderer);
         return;
     }
-    // Show the canvas in the window at the largest size that fits, centred.
+    if (m_direct) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        drawOverlay();
+        SDL_RenderPresent(m_renderer);
+        return;
+    }
+    // A frame drawn for a capture: show the canvas in the window at the largest size that fits,
+    // centred.
+    m_captureNext = false;
     SDL_SetRenderTarget(m_renderer, nullptr);
-    int outW = 0;
-    int outH = 0;
-    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
-    const float k = std::min(static_cast<float>(outW) / static_cast<float>(m_width),
-                             static_cast<float>(outH) / static_cast<float>(m_height));
-    SDL_FRect dst;
-    dst.w = static_cast<float>(m_width) * k;
-    dst.h = static_cast<float>(m_height) * k;
-    dst.x = (static_cast<float>(outW) - dst.w) / 2;
-    dst.y = (static_cast<float>(outH) - dst.h) / 2;
+    const Area shown = shownArea();
+    const SDL_FRect dst{shown.x, shown.y, shown.w, shown.h};
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_SetTextureBlendMode(m_canvas, SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(m_renderer, m_canvas, nullptr, &dst);
+    drawOverlay();
     SDL_RenderPresent(m_renderer);
+}
+
+void SdlRenderer::setOverlayText(const std::string& font, const std::string& text) {
+    if (font == m_overlayFont && text == m_overlayText) return;
+    m_overlayFont = font;
+    m_overlayText = text;
+    if (m_overlay != nullptr) SDL_DestroyTexture(m_overlay);
+    m_overlay = nullptr;
+}
+
+void SdlRenderer::drawOverlay() {
+    if (m_overlayText.empty()) return;
+    // A small figure in the top left corner of the picture, a fortieth of its height.
+    const Area shown = shownArea();
+    const int pixels = std::max(10, static_cast<int>(shown.h / 40));
+    if (m_overlay == nullptr || m_overlayPixels != pixels) {
+        if (m_overlay != nullptr) SDL_DestroyTexture(m_overlay);
+        m_overlay = nullptr;
+        SurfacePtr text(m_fonts.renderText(m_overlayFont, pixels, m_overlayText));
+        if (text == nullptr) return;
+        m_overlay = SDL_CreateTextureFromSurface(m_renderer, text.get());
+        m_overlayPixels = pixels;
+        if (m_overlay == nullptr) return;
+        SDL_QueryTexture(m_overlay, nullptr, nullptr, &m_overlayW, &m_overlayH);
+    }
+    const float pad = static_cast<float>(pixels) / 3;
+    const SDL_FRect back{shown.x, shown.y, static_cast<float>(m_overlayW) + 2 * pad,
+                         static_cast<float>(m_overlayH) + pad};
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 160);
+    SDL_RenderFillRectF(m_renderer, &back);
+    const SDL_FRect at{shown.x + pad, shown.y + pad / 2, static_cast<float>(m_overlayW),
+                       static_cast<float>(m_overlayH)};
+    SDL_SetTextureBlendMode(m_overlay, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(m_overlay, 255, 255, 120);
+    SDL_RenderCopyF(m_renderer, m_overlay, nullptr, &at);
 }
 
 SurfacePtr SdlRenderer::captureFrame() {

@@ -28,9 +28,11 @@ struct SdlSurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
 
 /// Draws frames through SDL2's renderer: each item as two triangles (SDL_RenderGeometry) under
-/// its full affine transform, tinted, with its blend mode. Every frame is drawn at the surface
-/// size into a canvas (an off-screen surface, or a target texture shown in the window), so a
-/// screenshot is the frame itself at the surface's size.
+/// its full affine transform, tinted, with its blend mode. Off screen every frame is drawn at
+/// the surface size into a canvas. In a window it is drawn straight into the window at its
+/// drawable size, scaled to fit and centred (the layout is the surface's, only sharper on a
+/// dense screen); a frame to be captured goes through a canvas of the surface's size instead,
+/// so a screenshot is the frame itself at the surface's size.
 ///
 /// Pictures come from the picture cache; text is rasterised with SDL2_ttf at the size it shows,
 /// once per text, font and size while it keeps being drawn (labels showing the same text share
@@ -54,6 +56,11 @@ public:
     void draw(const DrawItem& item) override;
     void endFrame() override;
 
+    /// In a window: draw the next frame through the surface-size canvas, so that it can be
+    /// captured (off screen every frame can be).
+    void captureNextFrame() { m_captureNext = m_window != nullptr; }
+    /// Whether the last frame can be captured.
+    bool lastFrameCapturable() const { return m_window == nullptr || !m_direct; }
     /// A copy of the last frame drawn (ARGB, surface size); nullptr when none can be read.
     SurfacePtr captureFrame();
     /// Writes the last frame as a PNG. False (logged) when it cannot.
@@ -73,9 +80,19 @@ public:
     std::size_t scaledCopiesKept() const { return m_scaled.size(); }
     int framesDrawn() const { return m_frames; }
 
+    /// A line of text shown over the window's picture in its top left corner, in `font` (an
+    /// asset file); empty text shows nothing. Not part of the frame: screenshots leave it out.
+    void setOverlayText(const std::string& font, const std::string& text);
+
 private:
     SdlRenderer(SdlImageCache& images, SdlFontCache& fonts);
     bool makeCanvasTexture();
+    /// Where the surface's picture goes in the window's drawable area, in its pixels.
+    struct Area {
+        float x = 0, y = 0, w = 0, h = 0;
+    };
+    Area shownArea() const;
+    void drawOverlay();
     SDL_Texture* pictureTexture(const std::string& key, bool& opaque);
     /// Software only: the picture being drawn, already scaled to `dst`'s size, once it has
     /// shown at that size two frames running; else `texture` itself.
@@ -141,7 +158,16 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Window* m_window = nullptr;    // not owned; nullptr when off-screen
     SDL_Surface* m_surface = nullptr;  // the off-screen canvas
-    SDL_Texture* m_canvas = nullptr;   // the window's canvas
+    SDL_Texture* m_canvas = nullptr;   // the window's canvas, for frames to capture
+    bool m_captureNext = false;
+    bool m_direct = false;  // the frame under way goes straight into the window
+    Area m_shown;           // ... at this place
+    std::string m_overlayFont;
+    std::string m_overlayText;
+    SDL_Texture* m_overlay = nullptr;
+    int m_overlayPixels = 0;
+    int m_overlayW = 0;
+    int m_overlayH = 0;
     std::string m_name;
     bool m_software = false;
     int m_width = 0;

@@ -224,7 +224,7 @@ TEST(Options, HelpNamesEveryFlagOnce) {
     for (const char* flag :
          {"--size WxH", "--zoom F", "--assets DIR", "--data-dir DIR", "--log-level LEVEL",
           "--headless", "--frames N", "--script FILE", "--screenshot FILE.png", "--solve [N]",
-          "--budget B", "--demo", "--help"}) {
+          "--budget B", "--demo", "--version", "--help"}) {
         const auto at = text.find(flag);
         ASSERT_NE(at, std::string::npos) << flag;
         EXPECT_EQ(text.find(std::string("  ") + flag, at + 1), std::string::npos) << flag;

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and runs the installed program from there, far from
-# the source tree, to see that it finds the assets installed with it.
+# the source tree, to see that it finds the assets installed with it; checks the menu entry and
+# the icons a desktop looks for.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -11,6 +12,53 @@ set(program "${PREFIX}/bin/rowshift")
 if(NOT EXISTS "${program}" OR NOT EXISTS "${PREFIX}/share/rowshift/assets/Mainscreen_BG.png")
     message(FATAL_ERROR "the program or its assets were not installed under ${PREFIX}")
 endif()
+# The menu entry starts the installed program by name and shows its icon.
+set(entry "${PREFIX}/share/applications/rowshift.desktop")
+if(NOT EXISTS "${entry}")
+    message(FATAL_ERROR "no menu entry: ${entry}")
+endif()
+file(STRINGS "${entry}" lines)
+list(GET lines 0 first)
+if(NOT first STREQUAL "[Desktop Entry]")
+    message(FATAL_ERROR "${entry} does not start with [Desktop Entry]: ${first}")
+endif()
+foreach(wanted "Type=Application" "Name=Rowshift" "Exec=rowshift" "Icon=rowshift"
+               "Terminal=false")
+    list(FIND lines "${wanted}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${entry} has no line \"${wanted}\"")
+    endif()
+endforeach()
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^(\\[Desktop Entry\\]|[A-Za-z]+=.+)$")
+        message(FATAL_ERROR "${entry}: not a key=value line: \"${line}\"")
+    endif()
+endforeach()
+if(DESKTOP_FILE_VALIDATE)
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${entry}" RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate rejects ${entry}:\n${out}")
+    endif()
+endif()
+
+# Every usual size, each a PNG of that size (width and height read from its header).
+foreach(size 16 22 24 32 48 64 128 256)
+    set(icon "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/rowshift.png")
+    if(NOT EXISTS "${icon}")
+        message(FATAL_ERROR "no ${size}x${size} icon: ${icon}")
+    endif()
+    file(READ "${icon}" head LIMIT 24 HEX)
+    string(SUBSTRING "${head}" 0 16 magic)
+    string(SUBSTRING "${head}" 32 8 w)
+    string(SUBSTRING "${head}" 40 8 h)
+    math(EXPR w "0x${w}")
+    math(EXPR h "0x${h}")
+    if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT w EQUAL size OR NOT h EQUAL size)
+        message(FATAL_ERROR "${icon} is not a ${size}x${size} PNG (${magic}, ${w}x${h})")
+    endif()
+endforeach()
+
 execute_process(COMMAND "${program}" --headless --frames 5 --screenshot shot.png
                         --data-dir "${PREFIX}/data"
                 WORKING_DIRECTORY "${PREFIX}"

@@ -126,6 +126,15 @@ TEST(Program, HelpListsFlagsAndCommands) {
     }
 }
 
+TEST(Program, VersionIsOneLine) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "rowshift " ROWSHIFT_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(rowshift(dir, {"--version=1"}).code, 2);
+}
+
 TEST(Program, BadCommandLineIsExitCode2) {
     TempDir dir;
     const Outcome r = rowshift(dir, {"--size", "huge"});

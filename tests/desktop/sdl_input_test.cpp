@@ -35,6 +35,9 @@ public:
     void touchEnded(int id, Vec2 at) override { calls.push_back({"ended", id, at.x, at.y}); }
     void keyReleased(int code) override { calls.push_back({"key", code}); }
     void hintAsked() override { calls.push_back({"hint"}); }
+    void toggleFullScreen() override { calls.push_back({"full screen"}); }
+    void toggleFrameRate() override { calls.push_back({"frame rate"}); }
+    void windowPlaced() override { calls.push_back({"placed"}); }
     void toBackground() override { calls.push_back({"background"}); }
     void toForeground() override { calls.push_back({"foreground"}); }
     std::vector<Call> calls;
@@ -95,10 +98,12 @@ protected:
         e.window.event = event;
         push(e);
     }
-    void key(Uint32 type, SDL_Keycode sym) {
+    void key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         push(e);
     }
@@ -176,13 +181,15 @@ TEST_F(SdlInputTest, MinimiseAndRestoreAreBackgroundAndForeground) {
     window(SDL_WINDOWEVENT_SHOWN);
     window(SDL_WINDOWEVENT_MAXIMIZED);
     window(SDL_WINDOWEVENT_MOVED);
+    window(SDL_WINDOWEVENT_SIZE_CHANGED);
     SDL_Event e{};
     e.type = SDL_APP_WILLENTERBACKGROUND;
     push(e);
     e.type = SDL_APP_DIDENTERFOREGROUND;
     push(e);
-    const std::vector<Call> expected{{"background"}, {"foreground"}, {"background"}, {"foreground"},
-                                     {"foreground"}, {"background"}, {"foreground"}};
+    const std::vector<Call> expected{{"background"}, {"foreground"}, {"background"},
+                                     {"foreground"}, {"foreground"}, {"placed"},
+                                     {"placed"},     {"background"}, {"foreground"}};
     EXPECT_EQ(poll(), expected);
 }
 
@@ -205,6 +212,38 @@ TEST_F(SdlInputTest, ClosingTheWindowStopsThePoll) {
     push(e);
     EXPECT_FALSE(m_input->poll());
     EXPECT_EQ(m_target.calls, (std::vector<Call>{{"began", 0, 540, 960}}));
+}
+
+// The desktop's own keys: full screen on the press of F11 or Alt+Enter (once however long the
+// key is held), the frame-rate figure on the release of F3. None of them is a key of the game.
+TEST_F(SdlInputTest, FullScreenAndFrameRateKeys) {
+    const struct {
+        const char* name;
+        Uint32 type;
+        SDL_Keycode sym;
+        Uint16 mod;
+        Uint8 repeat;
+        const char* call;  // nullptr: nothing
+    } cases[] = {
+        {"F11 pressed", SDL_KEYDOWN, SDLK_F11, KMOD_NONE, 0, "full screen"},
+        {"F11 held", SDL_KEYDOWN, SDLK_F11, KMOD_NONE, 1, nullptr},
+        {"F11 released", SDL_KEYUP, SDLK_F11, KMOD_NONE, 0, nullptr},
+        {"Alt+Enter", SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 0, "full screen"},
+        {"AltGr+Enter", SDL_KEYDOWN, SDLK_RETURN, KMOD_RALT, 0, "full screen"},
+        {"Alt+keypad Enter", SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_LALT, 0, "full screen"},
+        {"Alt+Enter held", SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1, nullptr},
+        {"Enter alone", SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 0, nullptr},
+        {"Ctrl+Enter", SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL, 0, nullptr},
+        {"Enter released", SDL_KEYUP, SDLK_RETURN, KMOD_LALT, 0, nullptr},
+        {"F3 released", SDL_KEYUP, SDLK_F3, KMOD_NONE, 0, "frame rate"},
+        {"F3 pressed", SDL_KEYDOWN, SDLK_F3, KMOD_NONE, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        key(c.type, c.sym, c.mod, c.repeat);
+        const std::vector<Call> expected =
+            c.call != nullptr ? std::vector<Call>{{c.call}} : std::vector<Call>{};
+        EXPECT_EQ(poll(), expected) << c.name;
+    }
 }
 
 }  // namespace
