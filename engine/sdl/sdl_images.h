@@ -13,11 +13,11 @@ struct SDL_Surface;
 
 namespace rs {
 
-/// Pictures decoded through SDL2_image, once per file, and kept for the life of the cache (so
-/// across scenes). Only PNG is decoded, and only within kMaxPictureSide and kMaxPicturePixels,
-/// read from the header before decoding. A picture that is missing, cannot be decoded or is
-/// too large logs one error naming the file and is replaced by a visible 64 x 64 magenta and
-/// black checkerboard.
+/// Pictures decoded by libpng (whose quiet API never prints), once per file, and kept for the life
+/// of the cache (so across scenes). Only PNG is decoded, and only within kMaxPictureSide and
+/// kMaxPicturePixels, read from the header before decoding. A picture that is missing, cannot be
+/// decoded or is too large logs one error naming the file and is replaced by a visible 64 x 64
+/// magenta and black checkerboard.
 class SdlImageCache : public ImageInfo {
 public:
     struct Picture {

@@ -10,7 +10,7 @@ namespace rs {
 class SdlFontCache;
 class SdlImageCache;
 
-/// Pictures decoded by SDL2_image (through the picture cache, so each file is decoded once
+/// Pictures decoded by the picture cache (libpng, so each file is decoded once
 /// whichever renderer draws it), handed out as RGBA.
 class SdlPictureSource : public PictureSource {
 public:
