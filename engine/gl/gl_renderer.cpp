@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kTag = "render";
 /// Quads one frame gathers before it must draw what it has; 16-bit indices reach 16384.
 constexpr int kMaxQuads = 16384;
-/// A text picture serves while the size the text shows at stays within this ratio of it.
-constexpr float kTextScaleSlack = 0.15f;
 /// Text pictures not drawn for this many frames are dropped.
 constexpr std::uint64_t kTextKeepFrames = 120;
 
@@ -196,11 +194,9 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, picture] : m_pictures) {
         if (picture.texture != 0) glDeleteTextures(1, &picture.texture);
     }
-    for (auto& [key, pictures] : m_text) {
-        for (const TextTexture& t : pictures) {
-            if (t.texture != 0 && !t.placeholder) glDeleteTextures(1, &t.texture);
-        }
-    }
+    m_text.forEach([](const TextTexture& t) {
+        if (t.texture != 0 && !t.placeholder) glDeleteTextures(1, &t.texture);
+    });
     if (m_white != 0) glDeleteTextures(1, &m_white);
     if (m_placeholder != 0) glDeleteTextures(1, &m_placeholder);
     if (m_vertexBuffer != 0) glDeleteBuffers(1, &m_vertexBuffer);
@@ -292,44 +288,19 @@ unsigned GlRenderer::pictureTexture(std::string_view key) {
 
 const GlRenderer::TextTexture& GlRenderer::textTexture(const DrawItem& item,
                                                        const Affine& toPixels) {
-    // Pixels per unit of the label's own space, so the text is rasterised at the size it shows.
-    const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
-    const int wanted = std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, 1024);
-    auto it = m_text.find(TextView{item.font, item.fontSize, item.content});
-    if (it == m_text.end()) {
-        it = m_text
-                 .emplace(TextKey{std::string(item.font), item.fontSize, std::string(item.content)},
-                          std::vector<TextTexture>{})
-                 .first;
-    }
-    std::vector<TextTexture>& textures = it->second;
-    TextTexture* best = nullptr;
-    float bestOff = kTextScaleSlack;
-    for (TextTexture& t : textures) {
-        const float off =
-            std::fabs(static_cast<float>(wanted) / static_cast<float>(t.pixelSize) - 1.0f);
-        if (off <= bestOff) {
-            best = &t;
-            bestOff = off;
-        }
-    }
-    if (best != nullptr) {
-        best->lastFrame = m_frameSerial;
-        return *best;
-    }
-    ++m_rasterisations;
-    TextTexture made;
-    made.pixelSize = wanted;
-    made.lastFrame = m_frameSerial;
-    if (m_textSource.rasterise(it->first.font, wanted, it->first.text, m_textPixels)) {
-        made.texture = upload(m_textPixels.view(), it->first.text);
-        made.placeholder = made.texture == 0;
-    } else {
-        made.placeholder = m_textSource.fontMissing(it->first.font);
-    }
-    if (made.placeholder) made.texture = m_placeholder;
-    textures.push_back(made);
-    return textures.back();
+    return m_text.find(item, toPixels, m_frameSerial,
+                       [this](const std::string& font, int pixelSize, const std::string& text) {
+                           ++m_rasterisations;
+                           TextTexture made;
+                           if (m_textSource.rasterise(font, pixelSize, text, m_textPixels)) {
+                               made.texture = upload(m_textPixels.view(), text);
+                               made.placeholder = made.texture == 0;
+                           } else {
+                               made.placeholder = m_textSource.fontMissing(font);
+                           }
+                           if (made.placeholder) made.texture = m_placeholder;
+                           return made;
+                       });
 }
 
 void GlRenderer::beginFrame(Size surface, const Affine& designToSurface) {
@@ -442,14 +413,9 @@ void GlRenderer::flush() {
 }
 
 void GlRenderer::evictText() {
-    for (auto it = m_text.begin(); it != m_text.end();) {
-        std::erase_if(it->second, [this](const TextTexture& t) {
-            if (m_frameSerial - t.lastFrame <= kTextKeepFrames) return false;
-            if (t.texture != 0 && !t.placeholder) glDeleteTextures(1, &t.texture);
-            return true;
-        });
-        it = it->second.empty() ? m_text.erase(it) : std::next(it);
-    }
+    m_text.evict(m_frameSerial, kTextKeepFrames, [](const TextTexture& t) {
+        if (t.texture != 0 && !t.placeholder) glDeleteTextures(1, &t.texture);
+    });
 }
 
 void GlRenderer::endFrame() {

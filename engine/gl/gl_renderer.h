@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 #include "engine/pixels.h"
 #include "engine/renderer.h"
+#include "engine/text_cache.h"
 
 namespace rs {
 
@@ -80,31 +81,9 @@ private:
         std::uint64_t serial = 0;
         unsigned texture = 0;  // 0: it could not be made, the placeholder shows
     };
-    struct TextKey {
-        std::string font;
-        float fontSize = 0;
-        std::string text;
-    };
-    struct TextView {
-        std::string_view font;
-        float fontSize;
-        std::string_view text;
-    };
-    struct TextLess {
-        using is_transparent = void;
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            if (a.fontSize != b.fontSize) return a.fontSize < b.fontSize;
-            const int text = std::string_view(a.text).compare(b.text);
-            if (text != 0) return text < 0;
-            return std::string_view(a.font) < std::string_view(b.font);
-        }
-    };
     struct TextTexture {
-        int pixelSize = 0;
         unsigned texture = 0;  // 0: nothing to show, or the placeholder when `placeholder`
         bool placeholder = false;
-        std::uint64_t lastFrame = 0;
     };
 
     GlRenderer(PictureSource& pictures, TextSource& text);
@@ -143,7 +122,7 @@ private:
     int m_rasterisations = 0;
 
     std::map<std::string, PictureTexture, std::less<>> m_pictures;
-    std::map<TextKey, std::vector<TextTexture>, TextLess> m_text;
+    TextCache<TextTexture> m_text;
     RgbaImage m_textPixels;
 };
 

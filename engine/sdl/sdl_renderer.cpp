@@ -16,8 +16,6 @@ namespace rs {
 namespace {
 
 constexpr const char* kTag = "render";
-/// A text picture serves while the size the text shows at stays within this ratio of it.
-constexpr float kTextScaleSlack = 0.15f;
 /// Text pictures not drawn for this many frames are dropped.
 constexpr std::uint64_t kTextKeepFrames = 120;
 /// Scaled copies of pictures not drawn at their size for this many frames are dropped: a copy
@@ -108,11 +106,9 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, entry] : m_scaled) {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
     }
-    for (auto& [key, pictures] : m_text) {
-        for (const TextPicture& picture : pictures) {
-            if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
-        }
-    }
+    m_text.forEach([](const TextPicture& picture) {
+        if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+    });
     if (m_overlay != nullptr) SDL_DestroyTexture(m_overlay);
     if (m_canvas != nullptr) SDL_DestroyTexture(m_canvas);
     if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
@@ -226,44 +222,22 @@ SDL_Texture* SdlRenderer::pictureTexture(const std::string& key, bool& opaque) {
 }
 
 SDL_Texture* SdlRenderer::textTexture(const DrawItem& item, const Affine& toPixels, bool& refused) {
-    // Pixels per unit of the label's own space, so the text is rasterised at the size it shows.
-    const float scale = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
-    const int wanted = std::clamp(static_cast<int>(std::lround(item.fontSize * scale)), 1, 1024);
-    auto it = m_text.find(TextView{item.font, item.fontSize, item.content});
-    if (it == m_text.end()) {
-        it = m_text
-                 .emplace(TextKey{std::string(item.font), item.fontSize, std::string(item.content)},
-                          std::vector<TextPicture>{})
-                 .first;
-    }
-    std::vector<TextPicture>& pictures = it->second;
-    TextPicture* best = nullptr;
-    float bestOff = kTextScaleSlack;
-    for (TextPicture& p : pictures) {
-        const float off =
-            std::fabs(static_cast<float>(wanted) / static_cast<float>(p.pixelSize) - 1.0f);
-        if (off <= bestOff) {
-            best = &p;
-            bestOff = off;
-        }
-    }
-    if (best != nullptr) {
-        best->lastFrame = m_frameSerial;
-        refused = best->refused;
-        return best->texture;
-    }
-    ++m_rasterisations;
-    TextPicture made;
-    made.pixelSize = wanted;
-    made.lastFrame = m_frameSerial;
-    SurfacePtr s(m_fonts.renderText(it->first.font, wanted, it->first.text, &made.refused));
-    if (s != nullptr) {
-        made.texture = SDL_CreateTextureFromSurface(m_renderer, s.get());
-        if (made.texture != nullptr) SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
-    }
-    pictures.push_back(made);
-    refused = made.refused;
-    return made.texture;
+    const TextPicture& picture =
+        m_text.find(item, toPixels, m_frameSerial,
+                    [this](const std::string& font, int pixelSize, const std::string& text) {
+                        ++m_rasterisations;
+                        TextPicture made;
+                        SurfacePtr s(m_fonts.renderText(font, pixelSize, text, &made.refused));
+                        if (s != nullptr) {
+                            made.texture = SDL_CreateTextureFromSurface(m_renderer, s.get());
+                            if (made.texture != nullptr) {
+                                SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeLinear);
+                            }
+                        }
+                        return made;
+                    });
+    refused = picture.refused;
+    return picture.texture;
 }
 
 bool SdlRenderer::rectangle(SDL_Texture* texture, const Affine& toPixels, Size size, Color4 tint,
@@ -469,14 +443,9 @@ void SdlRenderer::evictScaled() {
 }
 
 void SdlRenderer::evictText() {
-    for (auto it = m_text.begin(); it != m_text.end();) {
-        std::erase_if(it->second, [this](const TextPicture& p) {
-            if (m_frameSerial - p.lastFrame <= kTextKeepFrames) return false;
-            if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
-            return true;
-        });
-        it = it->second.empty() ? m_text.erase(it) : std::next(it);
-    }
+    m_text.evict(m_frameSerial, kTextKeepFrames, [](const TextPicture& p) {
+        if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
+    });
 }
 
 void SdlRenderer::endFrame() {

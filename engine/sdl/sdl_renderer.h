@@ -10,6 +10,7 @@
 #include "engine/geometry.h"
 #include "engine/renderer.h"
 #include "engine/sdl/sdl_images.h"
+#include "engine/text_cache.h"
 
 struct SDL_FRect;
 struct SDL_Renderer;
@@ -109,32 +110,9 @@ private:
     int blendMode(Blend blend);
     void evictText();
 
-    /// Text pictures by what they show: labels with the same text, font and size share them.
-    struct TextKey {
-        std::string font;
-        float fontSize = 0;
-        std::string text;
-    };
-    struct TextView {
-        std::string_view font;
-        float fontSize;
-        std::string_view text;
-    };
-    struct TextLess {
-        using is_transparent = void;
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            if (a.fontSize != b.fontSize) return a.fontSize < b.fontSize;
-            const int text = std::string_view(a.text).compare(b.text);
-            if (text != 0) return text < 0;
-            return std::string_view(a.font) < std::string_view(b.font);
-        }
-    };
     struct TextPicture {
-        int pixelSize = 0;
         SDL_Texture* texture = nullptr;  // nullptr: the placeholder
-        std::uint64_t lastFrame = 0;
-        bool refused = false;  // past the picture limits
+        bool refused = false;            // past the picture limits
     };
 
     struct ScaledKey {
@@ -174,7 +152,7 @@ private:
     int m_height = 0;
     Affine m_toPixels;  // design points to canvas pixels (y down)
     std::map<std::uint64_t, SDL_Texture*> m_textures;
-    std::map<TextKey, std::vector<TextPicture>, TextLess> m_text;
+    TextCache<TextPicture> m_text;
     bool m_premultipliedWarned = false;
     bool m_premultipliedSupported = true;
     int m_premultipliedMode = 0;
