@@ -166,6 +166,39 @@ TEST_F(SdlSound, MusicThatCannotPlayLeavesTheStateStoppedWithOneWarning) {
     }
 }
 
+// A cut-short MP3 is one warning of ours, as music and as an effect, on a device and headless;
+// the decoder, which would print its own warning about the stream's size, never sees it.
+TEST_F(SdlSound, ATruncatedMp3IsOneLineOfOursAndNothingOnStandardError) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::TempDir dir;
+    for (const char* file : {"BG.mp3", "Button.mp3"}) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(readAsset(file, bytes));
+        EXPECT_EQ(mp3Truncation(bytes), "") << file;  // the shipped sounds are whole
+        bytes.resize(bytes.size() * 2 / 5);
+        testing::writeFile(dir.file(file), std::string(bytes.begin(), bytes.end()));
+        EXPECT_NE(mp3Truncation(bytes).find("cut short"), std::string::npos) << file;
+    }
+    setAssetRoot(dir.path());
+    testing::LogCapture log;
+    ::testing::internal::CaptureStderr();
+    {
+        SdlAudio audio;
+        ASSERT_TRUE(audio.hasDevice());
+        audio.playMusic("BG.mp3", true);
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+        EXPECT_EQ(audio.playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+        EXPECT_EQ(audio.playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+        SilentAudio silent;
+        silent.playMusic("BG.mp3", true);
+        EXPECT_EQ(silent.musicState(), MusicState::Stopped);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.count("BG.mp3"), 2);  // the device's and the headless one's
+    EXPECT_EQ(log.count("Button.mp3"), 1);
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
 TEST_F(SdlSound, NoDeviceIsOneWarningAndSilence) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::LogCapture log;
