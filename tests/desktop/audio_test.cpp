@@ -55,10 +55,16 @@ TEST_F(SdlSound, NothingClipsWhateverPlaysAtOnce) {
                                  "Pimple Burst.mp3",   "Button.mp3",         "Button.mp3",
                                  "level Complete.mp3", "Pimple Burst.mp3"};
         static_assert(std::size(effects) > SdlAudio::kEffectChannels);
+        // The disk driver mixes far faster than real time, so a sound decoded at its first play
+        // would start seconds of audio after the one before: decode them all first, silently,
+        // so the real ones start together however busy the machine is.
+        for (const char* effect : effects) audio.playEffect(effect, false, 1.0f, 0.0f, 0.0f);
+        Mix_HaltChannel(-1);
+        const std::uint64_t start = audio.mixReport().frames;
         for (const char* effect : effects) {
             EXPECT_GT(audio.playEffect(effect, false, 1.0f, 0.0f, 1.0f), 0) << effect;
         }
-        ASSERT_TRUE(audio.waitUntilMixed(kFrames));
+        ASSERT_TRUE(audio.waitUntilMixed(start + kFrames));
         report = audio.mixReport();
     }  // closing the device finishes the file
     const std::string bytes = testing::readFile(file);
