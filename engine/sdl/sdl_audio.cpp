@@ -137,6 +137,11 @@ bool SdlAudio::startMusic(const std::string& file, bool loop) {
         RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
         return false;
     }
+    // The decoder prints its own warning for a truncated stream: say it once, ourselves.
+    if (const std::string why = mp3Truncation(bytes); !why.empty()) {
+        RS_LOGW(kTag, "cannot decode music \"%s\": %s", file.c_str(), why.c_str());
+        return false;
+    }
     m_musicBytes.assign(bytes.begin(), bytes.end());
     SDL_RWops* rw = SDL_RWFromConstMem(m_musicBytes.data(), static_cast<int>(m_musicBytes.size()));
     m_music = rw != nullptr ? Mix_LoadMUS_RW(rw, 1) : nullptr;
@@ -173,6 +178,8 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     if (!readAsset(file, bytes) || bytes.empty()) {
         RS_LOGW(kTag, "cannot read sound \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    } else if (const std::string why = mp3Truncation(bytes); !why.empty()) {
+        RS_LOGW(kTag, "cannot decode sound \"%s\": %s", file.c_str(), why.c_str());
     } else {
         // Mix_LoadWAV_RW decodes the whole sound now, so the bytes need not outlive the call.
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -217,20 +224,24 @@ void SdlAudio::resumeAllEffects() {
 
 namespace {
 
+bool startsWith(const std::vector<std::uint8_t>& b, std::size_t at, const char* magic) {
+    const std::size_t n = std::strlen(magic);
+    return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
+}
+
+/// Where an MP3's first frame starts: after its ID3v2 tag, if it has one.
+std::size_t mp3FrameStart(const std::vector<std::uint8_t>& b) {
+    if (!startsWith(b, 0, "ID3") || b.size() < 10) return 0;
+    // The tag's size: four 7-bit bytes, after the 10-byte tag header.
+    return 10 + ((std::size_t{b[6]} & 0x7F) << 21 | (std::size_t{b[7]} & 0x7F) << 14 |
+                 (std::size_t{b[8]} & 0x7F) << 7 | (std::size_t{b[9]} & 0x7F));
+}
+
 /// The header of an MP3 (an ID3v2 tag, then a frame), Ogg or WAV stream.
 bool looksLikeMusic(const std::vector<std::uint8_t>& b) {
-    const auto starts = [&](std::size_t at, const char* magic) {
-        const std::size_t n = std::strlen(magic);
-        return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
-    };
-    if (starts(0, "OggS")) return true;
-    if (starts(0, "RIFF") && starts(8, "WAVE")) return true;
-    std::size_t at = 0;
-    if (starts(0, "ID3") && b.size() >= 10) {
-        // The tag's size: four 7-bit bytes, after the 10-byte tag header.
-        at = 10 + ((std::size_t{b[6]} & 0x7F) << 21 | (std::size_t{b[7]} & 0x7F) << 14 |
-                   (std::size_t{b[8]} & 0x7F) << 7 | (std::size_t{b[9]} & 0x7F));
-    }
+    if (startsWith(b, 0, "OggS")) return true;
+    if (startsWith(b, 0, "RIFF") && startsWith(b, 8, "WAVE")) return true;
+    const std::size_t at = mp3FrameStart(b);
     // An MPEG audio frame: eleven sync bits, a layer, and a bit rate and sample rate that exist.
     if (b.size() < at + 4 || b[at] != 0xFF || (b[at + 1] & 0xE0) != 0xE0) return false;
     const int version = (b[at + 1] >> 3) & 3;
@@ -240,7 +251,34 @@ bool looksLikeMusic(const std::vector<std::uint8_t>& b) {
     return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && rate != 3;
 }
 
+std::uint32_t bigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+           std::uint32_t{b[at + 2]} << 8 | std::uint32_t{b[at + 3]};
+}
+
 }  // namespace
+
+std::string mp3Truncation(const std::vector<std::uint8_t>& b) {
+    const std::size_t at = mp3FrameStart(b);
+    if (b.size() < at + 4 || b[at] != 0xFF || (b[at + 1] & 0xE0) != 0xE0) return {};
+    // The Xing or Info tag sits in the first frame, after its side information, whose size
+    // depends on the MPEG version and on mono or not.
+    const bool mpeg1 = ((b[at + 1] >> 3) & 3) == 3;
+    const bool mono = (b[at + 3] >> 6) == 3;
+    const std::size_t tag = at + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (b.size() < tag + 8 || (!startsWith(b, tag, "Xing") && !startsWith(b, tag, "Info"))) {
+        return {};
+    }
+    const std::uint32_t flags = bigEndian32(b, tag + 4);
+    if ((flags & 2) == 0) return {};
+    const std::size_t field = tag + 8 + ((flags & 1) != 0 ? 4 : 0);
+    if (b.size() < field + 4) return "cut short inside its first frame";
+    const std::uint64_t declared = bigEndian32(b, field);
+    const std::uint64_t have = b.size() - at;
+    // The decoder's own tolerance is 1%; within it, it says nothing either.
+    if (have * 100 >= declared * 99) return {};
+    return "cut short: " + std::to_string(have) + " of its " + std::to_string(declared) + " bytes";
+}
 
 void SilentAudio::playMusic(const std::string& file, bool /*loop*/) {
     m_state = MusicState::Stopped;
@@ -249,6 +287,8 @@ void SilentAudio::playMusic(const std::string& file, bool /*loop*/) {
         RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
     } else if (!looksLikeMusic(bytes)) {
         RS_LOGW(kTag, "cannot decode music \"%s\": not an MP3, Ogg or WAV stream", file.c_str());
+    } else if (const std::string why = mp3Truncation(bytes); !why.empty()) {
+        RS_LOGW(kTag, "cannot decode music \"%s\": %s", file.c_str(), why.c_str());
     } else {
         m_state = MusicState::Playing;
     }

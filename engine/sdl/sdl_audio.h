@@ -18,6 +18,10 @@ namespace rs {
 
 class PeakLimiter;
 
+/// Why an MP3 whose Xing or Info tag counts more bytes than it has is cut short, or "" when
+/// it is whole (or not an MP3, or has no byte count).
+std::string mp3Truncation(const std::vector<std::uint8_t>& bytes);
+
 /// Music and sound effects through SDL2_mixer. Without an audio device it logs one line
 /// and stays silent; the music state is still kept, so the game sees the same behaviour.
 /// With a device, music that cannot be read or decoded is one warning and the state stays

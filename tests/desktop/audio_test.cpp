@@ -55,10 +55,16 @@ TEST_F(SdlSound, NothingClipsWhateverPlaysAtOnce) {
                                  "Pimple Burst.mp3",   "Button.mp3",         "Button.mp3",
                                  "level Complete.mp3", "Pimple Burst.mp3"};
         static_assert(std::size(effects) > SdlAudio::kEffectChannels);
+        // The disk driver mixes far faster than real time, so a sound decoded at its first play
+        // would start seconds of audio after the one before: decode them all first, silently,
+        // so the real ones start together however busy the machine is.
+        for (const char* effect : effects) audio.playEffect(effect, false, 1.0f, 0.0f, 0.0f);
+        Mix_HaltChannel(-1);
+        const std::uint64_t start = audio.mixReport().frames;
         for (const char* effect : effects) {
             EXPECT_GT(audio.playEffect(effect, false, 1.0f, 0.0f, 1.0f), 0) << effect;
         }
-        ASSERT_TRUE(audio.waitUntilMixed(kFrames));
+        ASSERT_TRUE(audio.waitUntilMixed(start + kFrames));
         report = audio.mixReport();
     }  // closing the device finishes the file
     const std::string bytes = testing::readFile(file);
@@ -164,6 +170,39 @@ TEST_F(SdlSound, MusicThatCannotPlayLeavesTheStateStoppedWithOneWarning) {
         front.playMusic(file, true);
         EXPECT_EQ(front.musicState(), MusicState::Stopped);
     }
+}
+
+// A cut-short MP3 is one warning of ours, as music and as an effect, on a device and headless;
+// the decoder, which would print its own warning about the stream's size, never sees it.
+TEST_F(SdlSound, ATruncatedMp3IsOneLineOfOursAndNothingOnStandardError) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::TempDir dir;
+    for (const char* file : {"BG.mp3", "Button.mp3"}) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(readAsset(file, bytes));
+        EXPECT_EQ(mp3Truncation(bytes), "") << file;  // the shipped sounds are whole
+        bytes.resize(bytes.size() * 2 / 5);
+        testing::writeFile(dir.file(file), std::string(bytes.begin(), bytes.end()));
+        EXPECT_NE(mp3Truncation(bytes).find("cut short"), std::string::npos) << file;
+    }
+    setAssetRoot(dir.path());
+    testing::LogCapture log;
+    ::testing::internal::CaptureStderr();
+    {
+        SdlAudio audio;
+        ASSERT_TRUE(audio.hasDevice());
+        audio.playMusic("BG.mp3", true);
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+        EXPECT_EQ(audio.playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+        EXPECT_EQ(audio.playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+        SilentAudio silent;
+        silent.playMusic("BG.mp3", true);
+        EXPECT_EQ(silent.musicState(), MusicState::Stopped);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.count("BG.mp3"), 2);  // the device's and the headless one's
+    EXPECT_EQ(log.count("Button.mp3"), 1);
+    EXPECT_EQ(log.lines().size(), 3u);
 }
 
 TEST_F(SdlSound, NoDeviceIsOneWarningAndSilence) {
