@@ -164,11 +164,45 @@ std::array<int, kColours> rowPatterns(const Position& p, int row) {
     return patterns;
 }
 
-// The least cost of filling `row` with colour `c` (0-based).
-int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row) {
+// For a row's pattern and each number n of the colour's balls away from it that come in from
+// the left (the others from the right), the least the row's own slides cost: over the home
+// balls kept and the balls coming in from the left, those whose split of the comers allows n.
+// Home balls that leave come back from either side at no extra cost.
+const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& entryTable() {
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 6>, kRowPatterns> t{};
+        const std::array<RowCosts, kRowPatterns>& rows = rowTable();
+        for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
+            t[pattern].fill(kNever);
+            int onRow = 0;
+            for (int rest = pattern; rest > 0; rest /= 3) onRow += rest % 3 == 1 ? 1 : 0;
+            const int outside = 5 - onRow;
+            const RowCosts& rc = rows[pattern];
+            for (int kept = 0; kept <= onRow; ++kept) {
+                const int leaving = onRow - kept;
+                for (int left = 0; left <= 5 - kept; ++left) {
+                    if (rc[kept][left] == kNever) continue;
+                    for (int n = std::max(0, left - leaving); n <= std::min(left, outside); ++n) {
+                        t[pattern][n] = std::min(t[pattern][n], rc[kept][left]);
+                    }
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// How the balls of one colour that stand away from one row can come into it: fromLeft[n] is
+// the least their ways in cost when n of them come from the left and the rest from the right.
+struct Ways {
+    std::array<std::uint8_t, 6> fromLeft{};
+    std::uint8_t outside = 0;  // how many stand away
+};
+
+Ways waysIn(const Position& p, const Balls& balls, int c, int row) {
     static const ApproachTable& approaches = approachTable();
     static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
-    static const std::array<RowCosts, kRowPatterns>& rows = rowTable();
     // Balls of the colour away from the row, cheapest to bring from the left first.
     std::array<std::array<int, 2>, 5> away{};
     int outside = 0;
@@ -184,64 +218,86 @@ int entryCost(const Position& p, const Balls& balls, int pattern, int c, int row
             std::swap(away[x], away[x - 1]);
         }
     }
-    // fromLeft[n]: the least for n of them coming from the left, the rest from the right.
-    std::array<int, 6> fromLeft{};
-    for (int b = 0; b < outside; ++b) fromLeft[0] += away[b][1];
-    // The steps are sorted, so fromLeft falls to its least at `lowest` and rises after it.
-    int lowest = 0;
+    Ways w;
+    int sum = 0;
+    for (int b = 0; b < outside; ++b) sum += away[b][1];
+    w.fromLeft[0] = static_cast<std::uint8_t>(sum);
     for (int n = 1; n <= outside; ++n) {
-        const int step = away[n - 1][0] - away[n - 1][1];
-        fromLeft[n] = fromLeft[n - 1] + step;
-        if (step < 0) lowest = n;
+        sum += away[n - 1][0] - away[n - 1][1];
+        w.fromLeft[n] = static_cast<std::uint8_t>(sum);
     }
-    const int onRow = balls.count[c] - outside;
-    const RowCosts& rc = rows[pattern];
+    w.outside = static_cast<std::uint8_t>(outside);
+    return w;
+}
+
+// The least cost of filling a row whose board, as one colour sees it, is `pattern`, with that
+// colour, given the ways in of its balls that stand away.
+int entryCost(const Ways& ways, int pattern) {
+    const std::array<std::uint8_t, 6>& least = entryTable()[pattern];
     int best = kInf;
-    for (int kept = 0; kept <= onRow; ++kept) {
-        // Home balls that leave come back from either side at no extra cost.
-        const int leaving = onRow - kept;
-        for (int left = 0; left <= 5 - kept; ++left) {
-            if (rc[kept][left] == kNever) continue;
-            const int lo = std::max(0, left - leaving);
-            const int hi = std::min(left, outside);
-            if (lo > hi) continue;
-            best = std::min(best, rc[kept][left] + fromLeft[std::clamp(lowest, lo, hi)]);
-        }
+    for (int n = 0; n <= ways.outside; ++n) {
+        if (least[n] != kNever) best = std::min(best, least[n] + ways.fromLeft[n]);
     }
     return std::min(best, 255);
 }
 
+// The ways in of every colour to every row, each worked out when first asked for. Shifts change
+// none of them (a parked ball's reach depends on its cell, not on where its column stands), nor
+// does a slide along a row, so a position's ways serve every step from it but those that take
+// a ball between the board and a column.
+class WaysTable {
+public:
+    explicit WaysTable(const Position& p) : m_position(p), m_balls(p) {}
+
+    const Ways& at(int c, int row) {
+        const unsigned bit = 1u << (c * rules::kRows + row - 1);
+        if ((m_done & bit) == 0) {
+            m_ways[c][row - 1] = waysIn(m_position, m_balls, c, row);
+            m_done |= bit;
+        }
+        return m_ways[c][row - 1];
+    }
+
+private:
+    const Position& m_position;
+    Balls m_balls;
+    std::array<std::array<Ways, rules::kRows>, kColours> m_ways{};
+    unsigned m_done = 0;
+};
+
 CostTable costTable(const Position& p) {
-    const Balls balls(p);
+    WaysTable ways(p);
     CostTable cost{};
     for (int row = 1; row <= rules::kRows; ++row) {
         const std::array<int, kColours> patterns = rowPatterns(p, row);
         for (int c = 0; c < kColours; ++c) {
-            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(p, balls, patterns[c], c, row));
+            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways.at(c, row), patterns[c]));
         }
     }
     return cost;
 }
 
-// The table after `slide` (a slide of `p`'s predecessor, `before` its table): a shift changes
-// nothing in it, a slide changes its row, and the moved ball's colour when it crossed between
-// the board and a parking column.
-CostTable tableAfter(const CostTable& before, const Position& p, const Move& slide) {
+// The table after `slide`, from its predecessor's table and ways: a shift changes nothing in
+// it, a slide changes its row, and the moved ball's colour when it crossed between the board
+// and a parking column.
+CostTable tableAfter(const CostTable& before, WaysTable& ways, const Position& p,
+                     const Move& slide) {
     CostTable cost = before;
-    const Balls balls(p);
     const int row = slide.row;
-    const std::array<int, kColours> patterns = rowPatterns(p, row);
-    for (int c = 0; c < kColours; ++c) {
-        cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(p, balls, patterns[c], c, row));
-    }
     const int to = slide.position + slide.direction;
     const bool crossed = to == 0 || to == 6 || slide.position == 0 || slide.position == 6;
+    const int moved = crossed ? p.cell[rules::slotIndex(row, to)] - 1 : -1;
+    const std::array<int, kColours> patterns = rowPatterns(p, row);
+    for (int c = 0; c < kColours; ++c) {
+        if (c != moved)
+            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways.at(c, row), patterns[c]));
+    }
     if (crossed) {
-        const int c = p.cell[rules::slotIndex(row, to)] - 1;
+        const Balls balls(p);
         for (int r = 1; r <= rules::kRows; ++r) {
-            if (r == row) continue;
-            cost[c][r - 1] =
-                static_cast<std::uint8_t>(entryCost(p, balls, rowPatterns(p, r)[c], c, r));
+            const int pattern = r == row ? patterns[moved] : rowPatterns(p, r)[moved];
+            cost[moved][r - 1] =
+                static_cast<std::uint8_t>(entryCost(waysIn(p, balls, moved, r), pattern));
         }
     }
     return cost;
@@ -494,8 +550,9 @@ public:
                 const Node& node = m_nodes[parent];
                 const int shifts = node.shifts;
                 const CostTable& table = node.table;
+                WaysTable ways(node.position);
                 forEachStep(node.position, [&](const Position& next, const Step& step) {
-                    offer(next, table, parent, step, shifts + step.shifts());
+                    offer(next, table, ways, parent, step, shifts + step.shifts());
                 });
             }
             if (m_candidates.empty()) return std::nullopt;
@@ -540,8 +597,8 @@ public:
     }
 
 private:
-    void offer(const Position& next, const CostTable& before, int parent, const Step& step,
-               int shifts) {
+    void offer(const Position& next, const CostTable& before, WaysTable& ways, int parent,
+               const Step& step, int shifts) {
         // Positions that differ only in where the columns stand are one state: the shifts
         // between them are free, and the next step brings a column where it needs it anyway.
         const PositionKey key = next.shiftFreeKey();
@@ -556,7 +613,7 @@ private:
             }
             return;
         }
-        const CostTable table = tableAfter(before, next, step.slide);
+        const CostTable table = tableAfter(before, ways, next, step.slide);
         const int bound = bestAssignment(table);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
@@ -620,6 +677,7 @@ public:
             const Position p = fromKey(record.key);
             if (p.solved()) return path(at);
             const CostTable table = costTable(p);
+            WaysTable ways(p);
             bool full = false;
             forEachStep(p, [&](const Position& next, const Step& step) {
                 if (full) return;
@@ -632,7 +690,8 @@ public:
                     full = true;
                     return;
                 }
-                add(next, at, step, g, g + bestAssignment(tableAfter(table, next, step.slide)));
+                add(next, at, step, g,
+                    g + bestAssignment(tableAfter(table, ways, next, step.slide)));
             });
             if (full) return std::nullopt;
         }
