@@ -682,7 +682,7 @@ public:
             forEachStep(p, [&](const Position& next, const Step& step) {
                 if (full) return;
                 const int g = record.slides + 1;
-                const PositionKey key = next.key();
+                const PositionKey key = next.shiftFreeKey();
                 if (const int* seen = m_best.find(key)) {
                     if (m_records[*seen].slides <= g) return;
                 }
@@ -702,6 +702,7 @@ public:
 private:
     struct Record {
         PositionKey key;
+        PositionKey same;  // the shift-free key
         int parent = -1;
         int slides = 0;
         Step step;
@@ -709,11 +710,12 @@ private:
 
     void add(const Position& p, int parent, const Step& step, int slides, int f) {
         const int index = static_cast<int>(m_records.size());
-        m_records.push_back(Record{p.key(), parent, slides, step});
-        if (int* seen = m_best.find(m_records.back().key)) {
+        // One entry for all the positions the shifts alone reach: they need the same slides.
+        m_records.push_back(Record{p.key(), p.shiftFreeKey(), parent, slides, step});
+        if (int* seen = m_best.find(m_records.back().same)) {
             *seen = index;
         } else {
-            m_best.insert(m_records.back().key, index);
+            m_best.insert(m_records.back().same, index);
         }
         if (static_cast<int>(m_open.size()) <= f) m_open.resize(static_cast<std::size_t>(f) + 1);
         m_open[f].push_back(index);
@@ -728,7 +730,7 @@ private:
             while (!bucket.empty()) {
                 const int at = bucket.back();
                 bucket.pop_back();
-                if (*m_best.find(m_records[at].key) == at) return at;
+                if (*m_best.find(m_records[at].same) == at) return at;
             }
         }
         return -1;
