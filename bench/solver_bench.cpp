@@ -6,6 +6,7 @@
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
 //                [--shorten[=STATES]] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
+//                [--all-balls]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //
@@ -19,7 +20,8 @@
 //
 // --shorten runs the shortening pass (game/solver/shorten.h) after each solve, with an effort
 // of STATES in all, W slides a stretch, S states a stretch and, with T, the exact solver on the
-// last T slides; the lengths and time before it are reported and written beside the others.
+// last T slides (--all-balls: a stretch search may move any ball, not only those the solution
+// moves there); the lengths and time before it are reported and written beside the others.
 //
 // --gap compares the search with the exact solver where the exact one can finish: positions a
 // few slides from solved, and the last slides of the search's own solutions of deals.
@@ -312,6 +314,9 @@ std::optional<rs::game::solver::ShortenOptions> shortenOption(int argc, char** a
     options.searchStates = static_cast<std::size_t>(
         std::max(0, intOption(argc, argv, "--search", static_cast<int>(options.searchStates))));
     options.tail = intOption(argc, argv, "--tail", options.tail);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--all-balls") options.movingBallsOnly = false;
+    }
     options.tailStates = static_cast<std::size_t>(
         std::max(0, intOption(argc, argv, "--tail-states", static_cast<int>(options.tailStates))));
     return options;
@@ -363,8 +368,9 @@ int survey(int argc, char** argv) {
     const rs::game::solver::SolveOptions options = budgetOption(argc, argv);
     const std::optional<rs::game::solver::ShortenOptions> shorten = shortenOption(argc, argv);
     if (shorten) {
-        std::printf("shortening pass: %zu states, stretches of %d slides, %zu states each",
-                    shorten->states, shorten->window, shorten->searchStates);
+        std::printf("shortening pass: %zu states, stretches of %d slides, %zu states each, %s",
+                    shorten->states, shorten->window, shorten->searchStates,
+                    shorten->movingBallsOnly ? "moving balls only" : "any ball");
         if (shorten->tail > 0) {
             std::printf(", the last %d slides exactly (%zu states)", shorten->tail,
                         shorten->tailStates);

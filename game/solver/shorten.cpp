@@ -237,14 +237,15 @@ const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& sli
 
 // Calls `fn(next, step, shifts)` for every slide from `base`, a column's slides in each of its
 // shift states.
-template <class Fn>
-void forEachSlide(const Position& base, Fn&& fn) {
+// Only balls for which `movable(from, flag)` holds are moved.
+template <class Movable, class Fn>
+void forEachSlide(const Position& base, Movable&& movable, Fn&& fn) {
     const auto tryFrom = [&](const Position& from, int row, int pos, int dir, int state,
                              int shifts) {
         const std::optional<rules::Slide>& slide =
             slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
         if (!slide || !rules::canSlide(from.slotEmpty, *slide) ||
-            from.cell[slide->from] == kNoBall) {
+            from.cell[slide->from] == kNoBall || !movable(from, slide->from)) {
             return;
         }
         Position next = from;
@@ -275,6 +276,17 @@ void forEachSlide(const Position& base, Fn&& fn) {
     }
 }
 
+// Which ball stands on each place (0 for none), so a search can move only some of them.
+using Ids = std::array<std::uint8_t, kPlaces>;
+
+// The places a slide (just played, giving `next`) took its ball from and to.
+std::pair<int, int> slidPlaces(const Position& next, const Move& slide) {
+    const int from = rules::slotIndex(slide.row, slide.position);
+    const int to = rules::slotIndex(slide.row, slide.position + slide.direction);
+    return {placeOf(from, next.leftShift, next.rightShift),
+            placeOf(to, next.leftShift, next.rightShift)};
+}
+
 struct Shortcut {
     int saving = 0;
     int to = 0;  // the path's position it reaches
@@ -288,13 +300,18 @@ struct Shortcut {
 // noted; the best saving found is returned.
 class Stretch {
 public:
+    /// Moves only the balls in `moving` (bit n for ball n of `ids`).
     Stretch(const std::vector<Position>& path,
             const std::unordered_map<ClassKey, int, ClassHash>& lastAt, int from, int goal,
-            std::size_t maxStates)
-        : m_lastAt(lastAt), m_from(from), m_limit(goal - from), m_maxStates(maxStates) {
+            const Ids& ids, std::uint32_t moving, std::size_t maxStates)
+        : m_lastAt(lastAt),
+          m_from(from),
+          m_limit(goal - from),
+          m_moving(moving),
+          m_maxStates(maxStates) {
         m_goalKey = classKey(path[goal]);
         m_goal = placesOf(path[goal]);
-        Node start{path[from], classKey(path[from]), placesOf(path[from]), -1, {}, 0, 0, {}};
+        Node start{path[from], classKey(path[from]), placesOf(path[from]), ids, -1, {}, 0, 0, {}};
         for (int c = 0; c < kColours; ++c) {
             start.cost[c] = static_cast<std::uint8_t>(matching(start.places[c], m_goal[c]));
         }
@@ -314,14 +331,19 @@ public:
             if (m_best[node.key] < node.slides) continue;
             if (node.key == m_goalKey) break;  // nothing shorter remains to be found towards it
             bool full = false;
-            forEachSlide(node.position, [&](const Position& next, const Step& step, int shifts) {
-                if (full) return;
-                if (m_nodes.size() >= m_maxStates) {
-                    full = true;
-                    return;
-                }
-                offer(at, node, next, step, shifts);
-            });
+            const auto movable = [&](const Position& p, int flag) {
+                const int id = node.ids[placeOf(flag, p.leftShift, p.rightShift)];
+                return (m_moving >> id & 1) != 0;
+            };
+            forEachSlide(node.position, movable,
+                         [&](const Position& next, const Step& step, int shifts) {
+                             if (full) return;
+                             if (m_nodes.size() >= m_maxStates) {
+                                 full = true;
+                                 return;
+                             }
+                             offer(at, node, next, step, shifts);
+                         });
             if (full) {
                 m_cutOff = true;
                 break;
@@ -342,6 +364,7 @@ private:
         Position position;
         ClassKey key;
         Places places;
+        Ids ids;
         int parent = -1;
         Step step;
         int slides = 0;
@@ -358,18 +381,18 @@ private:
     void offer(int parent, const Node& from, const Position& next, const Step& step, int shifts) {
         const int slides = from.slides + 1;
         // One ball moved from place to place; the shifts before it moved none.
-        const int fromFlag = rules::slotIndex(step.slide.row, step.slide.position);
-        const int toFlag =
-            rules::slotIndex(step.slide.row, step.slide.position + step.slide.direction);
-        const int a = placeOf(fromFlag, next.leftShift, next.rightShift);
-        const int b = placeOf(toFlag, next.leftShift, next.rightShift);
-        const int colour = next.cell[toFlag];
+        const auto [a, b] = slidPlaces(next, step.slide);
+        const int colour =
+            next.cell[rules::slotIndex(step.slide.row, step.slide.position + step.slide.direction)];
         ClassKey key = from.key;
         setPlace(key, a, kNoBall);
         setPlace(key, b, static_cast<std::uint64_t>(colour));
         const auto seen = m_best.find(key);
         if (seen != m_best.end() && seen->second <= slides) return;
-        Node node{next, key, from.places, parent, step, slides, from.shifts + shifts, from.cost};
+        Node node{next, key,    from.places,          from.ids, parent,
+                  step, slides, from.shifts + shifts, from.cost};
+        node.ids[b] = node.ids[a];
+        node.ids[a] = 0;
         // Only the moved ball's colour can cost more or less now.
         const int c = colour - 1;
         for (std::uint8_t& place : node.places[c]) {
@@ -420,6 +443,7 @@ private:
     const std::unordered_map<ClassKey, int, ClassHash>& m_lastAt;
     int m_from;
     int m_limit;
+    std::uint32_t m_moving;
     std::size_t m_maxStates;
     ClassKey m_goalKey;
     Places m_goal{};
@@ -473,6 +497,26 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
     for (bool cut = true; cut && budget > 0;) {
         cut = false;
         std::optional<std::vector<Position>> path = positionsOf(start, steps);
+        std::vector<Ids> ids;
+        std::vector<std::uint8_t> moved;  // the ball each step moves
+        const auto follow = [&] {
+            ids.assign(1, Ids{});
+            moved.clear();
+            std::uint8_t n = 0;
+            for (int flag = 0; flag < rules::kFlags; ++flag) {
+                if (start.cell[flag] != kNoBall)
+                    ids[0][placeOf(flag, start.leftShift, start.rightShift)] = ++n;
+            }
+            for (std::size_t k = 0; k < steps.size(); ++k) {
+                const auto [a, b] = slidPlaces((*path)[k + 1], steps[k].slide);
+                Ids next = ids.back();
+                moved.push_back(next[a]);
+                next[b] = next[a];
+                next[a] = 0;
+                ids.push_back(next);
+            }
+        };
+        if (path) follow();
         for (int from = 0; path && from + 1 < static_cast<int>(path->size()) && budget > 0;) {
             const int last = static_cast<int>(path->size()) - 1;
             std::unordered_map<ClassKey, int, ClassHash> lastAt;
@@ -483,7 +527,13 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
                 found.saving = again - from;
                 found.to = again;
             } else {
-                Stretch search(*path, lastAt, from, std::min(last, from + window),
+                const int goal = std::min(last, from + window);
+                std::uint32_t moving = ~std::uint32_t{0};
+                if (options.movingBallsOnly) {
+                    moving = 0;
+                    for (int k = from; k < goal; ++k) moving |= std::uint32_t{1} << moved[k];
+                }
+                Stretch search(*path, lastAt, from, goal, ids[from], moving,
                                std::min(options.searchStates, budget));
                 found = search.run();
                 budget -= std::min(budget, search.states());
@@ -505,6 +555,7 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
             }
             steps = std::move(next);
             path = std::move(nextPath);
+            follow();
             ++counts.stretchesCut;
             cut = true;
         }

@@ -18,6 +18,10 @@ struct ShortenOptions {
     /// States the stretch searches may look at in all; an effort, not a time, so the result is
     /// the same on every run.
     std::size_t states = 200'000;
+    /// A search moves only the balls the solution moves between its two ends: far fewer ways
+    /// to look at, and the solution's own stretch among them (so the search is no longer
+    /// exact, and a shorter way that needs another ball to move is missed).
+    bool movingBallsOnly = true;
     /// Above zero: the exact solver is also given the position this many slides before the
     /// end, with `tailStates` states of its own, for a shorter way to any solved position.
     int tail = 0;

@@ -201,7 +201,8 @@ TEST(ShortenTest, CutsADetour) {
 
 TEST(ShortenTest, NeverLongerAlwaysSolvesAndIsTheSameEveryRun) {
     // Narrow beams leave stretches an exact search can better: deals and random positions,
-    // with the pass's defaults, a small effort and the end searched too.
+    // with a moderate effort, a small one moving any ball or only the moving ones, and the end
+    // searched too.
     SolveOptions narrow;
     narrow.beamWidth = 8;
     std::vector<Position> starts;
@@ -212,6 +213,8 @@ TEST(ShortenTest, NeverLongerAlwaysSolvesAndIsTheSameEveryRun) {
     plain.states = 20'000;
     ShortenOptions small;
     small.states = 2'000;
+    ShortenOptions anyBall = small;
+    anyBall.movingBallsOnly = false;
     ShortenOptions withTail = small;
     withTail.tail = 10;
     withTail.tailStates = 20'000;
@@ -219,7 +222,7 @@ TEST(ShortenTest, NeverLongerAlwaysSolvesAndIsTheSameEveryRun) {
     for (const Position& start : starts) {
         const Solution before = solve(start, narrow);
         ASSERT_TRUE(before.found);
-        for (const ShortenOptions& options : {plain, small, withTail}) {
+        for (const ShortenOptions& options : {plain, small, anyBall, withTail}) {
             ShortenStats stats;
             const Solution after = shorten(start, before, options, &stats);
             expectShortened(start, before, after);
