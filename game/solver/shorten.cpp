@@ -121,12 +121,9 @@ int matching(const std::array<std::uint8_t, 5>& balls, const std::array<std::uin
     return best[31];
 }
 
-// A position up to shifts: three bits a place.
-struct ClassKey {
-    std::uint64_t lo = 0;
-    std::uint64_t hi = 0;
-    friend bool operator==(const ClassKey&, const ClassKey&) = default;
-};
+// A position up to shifts: Position::shiftFreeKey, three bits a place in the order above, places
+// 0..20 in the low word.
+using ClassKey = PositionKey;
 
 struct ClassHash {
     std::size_t operator()(const ClassKey& k) const {
@@ -144,12 +141,7 @@ void setPlace(ClassKey& k, int place, std::uint64_t colour) {
 }
 
 ClassKey classKey(const Position& p) {
-    ClassKey k;
-    for (int flag = 0; flag < rules::kFlags; ++flag) {
-        if (p.cell[flag] != kNoBall)
-            setPlace(k, placeOf(flag, p.leftShift, p.rightShift), p.cell[flag]);
-    }
-    return k;
+    return p.shiftFreeKey();
 }
 
 // --- a solution as slides ------------------------------------------------------------------------
@@ -295,9 +287,9 @@ struct Shortcut {
 
 // A* from the path's position `from` towards its position `goal` with stretchBound, which never
 // overestimates and changes by at most one a slide, so the first time the goal comes off the
-// open list it has the fewest slides. Only stretches shorter than the path's own are looked
-// at. On the way, any later position of the path reached in fewer slides than the path takes is
-// noted; the best saving found is returned.
+// open list it has the fewest slides (of those moving the balls allowed). Only stretches
+// shorter than the path's own are looked at. On the way, any later position of the path
+// reached in fewer slides than the path takes is noted; the best saving found is returned.
 class Stretch {
 public:
     /// Moves only the balls in `moving` (bit n for ball n of `ids`).
@@ -458,10 +450,6 @@ private:
 };
 
 }  // namespace
-
-bool sameUpToShifts(const Position& a, const Position& b) {
-    return classKey(a) == classKey(b);
-}
 
 int stretchBound(const Position& from, const Position& to) {
     const Places balls = placesOf(from);

@@ -5,19 +5,19 @@
 #include "game/solver/position.h"
 #include "game/solver/solver.h"
 
-// Makes a solution shorter after the fact: stretches of it are replaced by shorter ones that an
-// exact search finds between two of its own positions.
+// Makes a solution shorter after the fact: stretches of it are replaced by shorter ones that a
+// bounded A* finds between two of its own positions.
 
 namespace rs::game::solver {
 
 struct ShortenOptions {
     /// A search from a position of the solution aims at the position this many slides later.
-    int window = 12;
+    int window = 24;
     /// States one search may look at.
-    std::size_t searchStates = 4'000;
+    std::size_t searchStates = 5'000;
     /// States the stretch searches may look at in all; an effort, not a time, so the result is
     /// the same on every run.
-    std::size_t states = 200'000;
+    std::size_t states = 300'000;
     /// A search moves only the balls the solution moves between its two ends: far fewer ways
     /// to look at, and the solution's own stretch among them (so the search is no longer
     /// exact, and a shorter way that needs another ball to move is missed).
@@ -37,12 +37,8 @@ struct ShortenStats {
     std::size_t states = 0;
 };
 
-/// Same board and the same balls in every parking cell, in cell order: the column shift states
-/// may differ, and since shifts are free in the count the two are as far from solved.
-bool sameUpToShifts(const Position& a, const Position& b);
-
-/// Fewest slides from `from` to a position the same as `to` up to shifts, at the least: balls
-/// of one colour are interchangeable, so per colour the cheapest matching of its balls to the
+/// Fewest slides from `from` to a position with the same `shiftFreeKey` as `to`, at the least:
+/// balls of one colour are interchangeable, so per colour the cheapest matching of its balls to the
 /// cells its balls stand on in `to`, each pair costing the slides one ball would need alone
 /// (shifts free, every column state at hand, no other ball in the way).
 int stretchBound(const Position& from, const Position& to);
