@@ -5,6 +5,8 @@
 //
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
+//                [--shorten[=STATES]] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
+//                [--all-balls]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //
@@ -15,6 +17,11 @@
 //
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
+//
+// --shorten runs the shortening pass (game/solver/shorten.h) after each solve, with an effort
+// of STATES in all, W slides a stretch, S states a stretch and, with T, the exact solver on the
+// last T slides (--all-balls: a stretch search may move any ball, not only those the solution
+// moves there); the lengths and time before it are reported and written beside the others.
 //
 // --gap compares the search with the exact solver where the exact one can finish: positions a
 // few slides from solved, and the last slides of the search's own solutions of deals.
@@ -30,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,6 +45,7 @@
 #include <vector>
 
 #include "game/solver/position.h"
+#include "game/solver/shorten.h"
 #include "game/solver/solver.h"
 
 namespace {
@@ -102,6 +111,16 @@ struct Result {
     int bound = 0;
     double seconds = 0;     // wall clock
     double cpuSeconds = 0;  // the solving thread's own processor time
+    // With the shortening pass: the solve's own figures (the ones above include the pass).
+    bool shortened = false;
+    int slidesBefore = 0;
+    int shiftsBefore = 0;
+    double secondsBefore = 0;
+    double cpuSecondsBefore = 0;
+    // What the pass did (not in the files).
+    int searches = 0;
+    int searchesCutOff = 0;
+    std::size_t states = 0;
 };
 
 // The calling thread's processor time: on a busy machine the wall clock also counts the time
@@ -113,16 +132,30 @@ double threadSeconds() {
 }
 
 std::vector<Result> solveAll(const std::vector<Position>& positions, std::size_t first,
-                             const rs::game::solver::SolveOptions& options, int threads) {
+                             const rs::game::solver::SolveOptions& options, int threads,
+                             const std::optional<rs::game::solver::ShortenOptions>& shorten) {
     std::vector<Result> results(positions.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < positions.size(); i = next++) {
             const double cpu = threadSeconds();
             const auto start = std::chrono::steady_clock::now();
-            const Solution s = rs::game::solver::solve(positions[i], options);
-            const auto end = std::chrono::steady_clock::now();
+            Solution s = rs::game::solver::solve(positions[i], options);
             Result& r = results[i];
+            if (shorten) {
+                r.shortened = true;
+                r.slidesBefore = s.slides;
+                r.shiftsBefore = s.shifts;
+                r.secondsBefore =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                r.cpuSecondsBefore = threadSeconds() - cpu;
+                rs::game::solver::ShortenStats stats;
+                s = rs::game::solver::shorten(positions[i], s, *shorten, &stats);
+                r.searches = stats.searches;
+                r.searchesCutOff = stats.cutOff;
+                r.states = stats.states;
+            }
+            const auto end = std::chrono::steady_clock::now();
             r.cpuSeconds = threadSeconds() - cpu;
             r.index = first + i;
             r.seconds = std::chrono::duration<double>(end - start).count();
@@ -184,6 +217,39 @@ void report(const char* name, const std::vector<Result>& results) {
     }
     std::printf("\n### %s\n\n", name);
     std::printf("- solved (replayed to a solved board): %d of %zu\n", solved, results.size());
+    if (results.front().shortened) {
+        std::vector<int> before;
+        std::vector<double> beforeTimes;
+        std::vector<double> beforeCpu;
+        long beforeShifts = 0;
+        int cut = 0;
+        for (const Result& r : results) {
+            before.push_back(r.slidesBefore);
+            beforeShifts += r.shiftsBefore;
+            beforeTimes.push_back(r.secondsBefore);
+            beforeCpu.push_back(r.cpuSecondsBefore);
+            cut += r.slides < r.slidesBefore ? 1 : 0;
+        }
+        std::printf(
+            "- before the shortening pass: slides mean %.2f, shifts mean %.1f; time median %.3f s "
+            "(processor %.3f s), slowest %.3f s; %d of %zu solutions shortened\n",
+            mean(before), static_cast<double>(beforeShifts) / static_cast<double>(results.size()),
+            percentile(beforeTimes, 0.5), percentile(beforeCpu, 0.5), percentile(beforeTimes, 1.0),
+            cut, results.size());
+        long searches = 0;
+        long cutOff = 0;
+        double states = 0;
+        for (const Result& r : results) {
+            searches += r.searches;
+            cutOff += r.searchesCutOff;
+            states += static_cast<double>(r.states);
+        }
+        if (searches > 0) {
+            std::printf("- the pass: %.0f states a solve, %ld of %ld stretch searches cut off\n",
+                        states / static_cast<double>(results.size()), cutOff, searches);
+        }
+        std::printf("- with it (the figures below):\n");
+    }
     std::printf(
         "- time per solve: median %.3f s, 90th percentile %.3f s, slowest %.3f s, mean %.3f s\n",
         percentile(times, 0.5), percentile(times, 0.9), percentile(times, 1.0), mean(times));
@@ -233,6 +299,29 @@ int intOption(int argc, char** argv, std::string_view name, int fallback) {
     return value.empty() ? fallback : std::atoi(std::string(value).c_str());
 }
 
+// "--shorten" or "--shorten=STATES", with the stretch settings beside it.
+std::optional<rs::game::solver::ShortenOptions> shortenOption(int argc, char** argv) {
+    rs::game::solver::ShortenOptions options;
+    bool on = false;
+    for (int i = 1; i < argc; ++i) on = on || std::string_view(argv[i]) == "--shorten";
+    const std::string value(option(argc, argv, "--shorten"));
+    if (!value.empty()) {
+        on = true;
+        options.states = static_cast<std::size_t>(std::max(0, std::atoi(value.c_str())));
+    }
+    if (!on) return std::nullopt;
+    options.window = intOption(argc, argv, "--window", options.window);
+    options.searchStates = static_cast<std::size_t>(
+        std::max(0, intOption(argc, argv, "--search", static_cast<int>(options.searchStates))));
+    options.tail = intOption(argc, argv, "--tail", options.tail);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--all-balls") options.movingBallsOnly = false;
+    }
+    options.tailStates = static_cast<std::size_t>(
+        std::max(0, intOption(argc, argv, "--tail-states", static_cast<int>(options.tailStates))));
+    return options;
+}
+
 // "--budget=4096" (states per slide) or "--budget=10s" (seconds).
 rs::game::solver::SolveOptions budgetOption(int argc, char** argv) {
     rs::game::solver::SolveOptions options;
@@ -252,9 +341,15 @@ void writeCsv(const std::string& path, const std::vector<Result>& results) {
     std::string text;
     char line[160];
     for (const Result& r : results) {
-        std::snprintf(line, sizeof line, "%s,%zu,%d,%d,%d,%d,%.6f,%.6f\n", r.set.c_str(), r.index,
+        std::snprintf(line, sizeof line, "%s,%zu,%d,%d,%d,%d,%.6f,%.6f", r.set.c_str(), r.index,
                       r.replays ? 1 : 0, r.slides, r.shifts, r.bound, r.seconds, r.cpuSeconds);
         text += line;
+        if (r.shortened) {
+            std::snprintf(line, sizeof line, ",%d,%d,%.6f,%.6f", r.slidesBefore, r.shiftsBefore,
+                          r.secondsBefore, r.cpuSecondsBefore);
+            text += line;
+        }
+        text += '\n';
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
@@ -271,6 +366,17 @@ int survey(int argc, char** argv) {
     const auto seed = static_cast<unsigned>(intOption(argc, argv, "--seed", 20261101));
     const std::string csv(option(argc, argv, "--csv"));
     const rs::game::solver::SolveOptions options = budgetOption(argc, argv);
+    const std::optional<rs::game::solver::ShortenOptions> shorten = shortenOption(argc, argv);
+    if (shorten) {
+        std::printf("shortening pass: %zu states, stretches of %d slides, %zu states each, %s",
+                    shorten->states, shorten->window, shorten->searchStates,
+                    shorten->movingBallsOnly ? "moving balls only" : "any ball");
+        if (shorten->tail > 0) {
+            std::printf(", the last %d slides exactly (%zu states)", shorten->tail,
+                        shorten->tailStates);
+        }
+        std::printf("\n");
+    }
     if (options.seconds > 0) {
         std::printf("budget: %.1f s a solve\n", options.seconds);
     } else {
@@ -282,7 +388,7 @@ int survey(int argc, char** argv) {
     for (std::size_t i = from; i < dealList.size(); ++i) {
         positions.push_back(Position::fromDeal(dealList[i]));
     }
-    std::vector<Result> results = solveAll(positions, from, options, threads);
+    std::vector<Result> results = solveAll(positions, from, options, threads, shorten);
     for (Result& r : results) r.set = "deal";
     writeCsv(csv, results);
     report("The first deals of a fresh process", results);
@@ -297,7 +403,7 @@ int survey(int argc, char** argv) {
         const Position p = rs::game::solver::randomReachable(random, steps);
         if (n >= from) positions.push_back(p);
     }
-    results = solveAll(positions, from, options, threads);
+    results = solveAll(positions, from, options, threads, shorten);
     for (Result& r : results) r.set = "random";
     writeCsv(csv, results);
     report("Random reachable positions", results);
@@ -315,10 +421,16 @@ int summary(int argc, char** argv) {
             return 1;
         }
         char set[16] = {};
-        Result r;
-        int replays = 0;
-        while (std::fscanf(in, "%15[^,],%zu,%d,%d,%d,%d,%lf,%lf\n", set, &r.index, &replays,
-                           &r.slides, &r.shifts, &r.bound, &r.seconds, &r.cpuSeconds) == 8) {
+        char text[256];
+        while (std::fgets(text, sizeof text, in) != nullptr) {
+            Result r;
+            int replays = 0;
+            const int fields = std::sscanf(text, "%15[^,],%zu,%d,%d,%d,%d,%lf,%lf,%d,%d,%lf,%lf",
+                                           set, &r.index, &replays, &r.slides, &r.shifts, &r.bound,
+                                           &r.seconds, &r.cpuSeconds, &r.slidesBefore,
+                                           &r.shiftsBefore, &r.secondsBefore, &r.cpuSecondsBefore);
+            if (fields != 8 && fields != 12) break;
+            r.shortened = fields == 12;
             r.set = set;
             r.found = r.replays = replays == 1;
             (r.set == "deal" ? deals : random).push_back(r);

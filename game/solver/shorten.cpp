@@ -1,0 +1,583 @@
+#include "game/solver/shorten.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+namespace rs::game::solver {
+namespace {
+
+using rules::ParkColumn;
+
+constexpr int kInf = std::numeric_limits<int>::max() / 4;
+
+// --- where a ball stands, shifts aside ---------------------------------------------------------
+
+// A ball stands on one of 35 places that shifts do not change: the 25 board slots (row by row),
+// then the five cells of the left column and the five of the right, in cell order.
+constexpr int kPlaces = 35;
+constexpr int kLeftCells = 25;
+constexpr int kRightCells = 30;
+
+int placeOf(int flag, int leftShift, int rightShift) {
+    // [flag][left state - 1][right state - 1]; the search asks for every ball of every state.
+    using Table = std::array<std::array<std::array<std::int8_t, 3>, 3>, rules::kFlags>;
+    static const Table table = [] {
+        Table t{};
+        for (int f = 0; f < rules::kFlags; ++f) {
+            const rules::ParkPlace park = rules::parkPlaces()[f];
+            for (int left = 0; left < 3; ++left) {
+                for (int right = 0; right < 3; ++right) {
+                    int place = (rules::rowOf(f) - 1) * 5 + rules::positionOf(f) - 1;
+                    if (park.column == ParkColumn::Left) {
+                        place = kLeftCells + parkCell(park.level, left + 1);
+                    } else if (park.column == ParkColumn::Right) {
+                        place = kRightCells + parkCell(park.level, right + 1);
+                    }
+                    t[f][left][right] = static_cast<std::int8_t>(place);
+                }
+            }
+        }
+        return t;
+    }();
+    return table[flag][leftShift - 1][rightShift - 1];
+}
+
+// Slides one ball needs, alone on the board, from place to place: along its row, and between a
+// row's end and any column cell some shift state stands level with that row.
+using Distances = std::array<std::array<std::uint8_t, kPlaces>, kPlaces>;
+
+const Distances& distances() {
+    static const Distances table = [] {
+        std::array<std::vector<int>, kPlaces> next;
+        const auto link = [&](int a, int b) {
+            next[a].push_back(b);
+            next[b].push_back(a);
+        };
+        for (int row = 0; row < rules::kRows; ++row) {
+            for (int pos = 0; pos + 1 < 5; ++pos) link(row * 5 + pos, row * 5 + pos + 1);
+            for (int cell = 0; cell < rules::kRows; ++cell) {
+                const int level = row + 1;
+                if (level < parkLevel(cell, rules::kRaised) ||
+                    level > parkLevel(cell, rules::kLowered)) {
+                    continue;
+                }
+                link(row * 5, kLeftCells + cell);
+                link(row * 5 + 4, kRightCells + cell);
+            }
+        }
+        Distances d{};
+        for (int from = 0; from < kPlaces; ++from) {
+            d[from].fill(255);
+            std::vector<int> queue{from};
+            d[from][from] = 0;
+            for (std::size_t at = 0; at < queue.size(); ++at) {
+                for (const int to : next[queue[at]]) {
+                    if (d[from][to] != 255) continue;
+                    d[from][to] = static_cast<std::uint8_t>(d[from][queue[at]] + 1);
+                    queue.push_back(to);
+                }
+            }
+        }
+        return d;
+    }();
+    return table;
+}
+
+// Where each colour's balls stand, by place.
+using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
+
+Places placesOf(const Position& p) {
+    Places out{};
+    std::array<int, kColours> count{};
+    for (int flag = 0; flag < rules::kFlags; ++flag) {
+        const int colour = p.cell[flag];
+        if (colour == kNoBall) continue;
+        const int c = colour - 1;
+        if (count[c] < 5) {
+            out[c][count[c]++] =
+                static_cast<std::uint8_t>(placeOf(flag, p.leftShift, p.rightShift));
+        }
+    }
+    return out;
+}
+
+// The cheapest matching of five balls to five places: balls in order, over the sets of places
+// already taken.
+int matching(const std::array<std::uint8_t, 5>& balls, const std::array<std::uint8_t, 5>& goal) {
+    const Distances& d = distances();
+    std::array<int, 32> best{};
+    for (int mask = 1; mask < 32; ++mask) {
+        const int ball = std::popcount(static_cast<unsigned>(mask)) - 1;
+        int b = kInf;
+        for (int t = 0; t < 5; ++t) {
+            if ((mask & (1 << t)) != 0)
+                b = std::min(b, best[mask ^ (1 << t)] + d[balls[ball]][goal[t]]);
+        }
+        best[mask] = b;
+    }
+    return best[31];
+}
+
+// A position up to shifts: Position::shiftFreeKey, three bits a place in the order above, places
+// 0..20 in the low word.
+using ClassKey = PositionKey;
+
+struct ClassHash {
+    std::size_t operator()(const ClassKey& k) const {
+        std::uint64_t x = k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        return static_cast<std::size_t>(x ^ (x >> 31));
+    }
+};
+
+void setPlace(ClassKey& k, int place, std::uint64_t colour) {
+    std::uint64_t& word = place < 21 ? k.lo : k.hi;
+    const int shift = 3 * (place < 21 ? place : place - 21);
+    word = (word & ~(std::uint64_t{7} << shift)) | colour << shift;
+}
+
+ClassKey classKey(const Position& p) {
+    return p.shiftFreeKey();
+}
+
+// --- a solution as slides ------------------------------------------------------------------------
+
+// One slide and the shift state its column must stand in (0 for a slide on the board alone).
+// The shifts between slides follow from these, each column shifted only when a slide needs it,
+// which is the fewest shifts for the same slides.
+struct Step {
+    Move slide;
+    int state = 0;
+};
+
+ParkColumn columnOf(const Move& slide) {
+    const int to = slide.position + slide.direction;
+    if (slide.position == 0 || to == 0) return ParkColumn::Left;
+    if (slide.position == rules::kPositions - 1 || to == rules::kPositions - 1)
+        return ParkColumn::Right;
+    return ParkColumn::None;
+}
+
+// Brings `column` to `state` through the rules' own shifts, adding them to `out` if given.
+bool shiftTo(Position& p, ParkColumn column, int state, std::vector<Move>* out = nullptr) {
+    while (p.shiftState(column) != state) {
+        const rules::Shift dir =
+            state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
+        const Move m = Move::shiftOf(column, dir);
+        if (!apply(p, m)) return false;
+        if (out != nullptr) out->push_back(m);
+    }
+    return true;
+}
+
+// Plays `step` on `p`; false when the rules refuse it.
+bool play(Position& p, const Step& step, std::vector<Move>* out = nullptr) {
+    const ParkColumn column = columnOf(step.slide);
+    if (column != ParkColumn::None && !shiftTo(p, column, step.state, out)) return false;
+    if (!apply(p, step.slide)) return false;
+    if (out != nullptr) out->push_back(step.slide);
+    return true;
+}
+
+std::optional<std::vector<Step>> stepsOf(Position p, const std::vector<Move>& moves) {
+    std::vector<Step> steps;
+    for (const Move& m : moves) {
+        if (m.kind == Move::Kind::Slide) {
+            const ParkColumn column = columnOf(m);
+            steps.push_back(Step{m, column == ParkColumn::None ? 0 : p.shiftState(column)});
+        }
+        if (!apply(p, m)) return std::nullopt;
+    }
+    return steps;
+}
+
+int shiftsOf(const std::vector<Move>& moves) {
+    return static_cast<int>(std::count_if(
+        moves.begin(), moves.end(), [](const Move& m) { return m.kind == Move::Kind::Shift; }));
+}
+
+// The position after each step: [0] the start, [k] after k slides; nullopt when one fails.
+std::optional<std::vector<Position>> positionsOf(const Position& start,
+                                                 const std::vector<Step>& steps) {
+    std::vector<Position> out{start};
+    out.reserve(steps.size() + 1);
+    for (const Step& step : steps) {
+        Position p = out.back();
+        if (!play(p, step)) return std::nullopt;
+        out.push_back(p);
+    }
+    return out;
+}
+
+// --- the search for a shorter stretch ----------------------------------------------------------
+
+const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable() {
+    static const auto table = [] {
+        std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots> t{};
+        for (int slot = 0; slot < rules::kSlots; ++slot) {
+            t[slot][0] = rules::slideFor(rules::codeForSlot(slot), -1);
+            t[slot][1] = rules::slideFor(rules::codeForSlot(slot), 1);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Calls `fn(next, step, shifts)` for every slide from `base`, a column's slides in each of its
+// shift states.
+// Only balls for which `movable(from, flag)` holds are moved.
+template <class Movable, class Fn>
+void forEachSlide(const Position& base, Movable&& movable, Fn&& fn) {
+    const auto tryFrom = [&](const Position& from, int row, int pos, int dir, int state,
+                             int shifts) {
+        const std::optional<rules::Slide>& slide =
+            slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
+        if (!slide || !rules::canSlide(from.slotEmpty, *slide) ||
+            from.cell[slide->from] == kNoBall || !movable(from, slide->from)) {
+            return;
+        }
+        Position next = from;
+        const Move m = Move::slide(row, pos, dir);
+        if (!apply(next, m)) return;
+        fn(next, Step{m, state}, shifts);
+    };
+    for (int row = 1; row <= rules::kRows; ++row) {
+        for (int pos = 1; pos <= 5; ++pos) {
+            if (pos > 1) tryFrom(base, row, pos, -1, 0, 0);
+            if (pos < 5) tryFrom(base, row, pos, +1, 0, 0);
+        }
+    }
+    for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
+        const bool left = column == ParkColumn::Left;
+        const int now = base.shiftState(column);
+        // The present state first, so a position reached either way keeps the fewer shifts.
+        for (const int state :
+             {now, now == rules::kRaised ? 2 : 1, now == rules::kLowered ? 2 : 3}) {
+            Position shifted = base;
+            if (!shiftTo(shifted, column, state)) continue;
+            const int shifts = std::abs(state - now);
+            for (int row = 1; row <= rules::kRows; ++row) {
+                tryFrom(shifted, row, left ? 0 : 6, left ? +1 : -1, state, shifts);
+                tryFrom(shifted, row, left ? 1 : 5, left ? -1 : +1, state, shifts);
+            }
+        }
+    }
+}
+
+// Which ball stands on each place (0 for none), so a search can move only some of them.
+using Ids = std::array<std::uint8_t, kPlaces>;
+
+// The places a slide (just played, giving `next`) took its ball from and to.
+std::pair<int, int> slidPlaces(const Position& next, const Move& slide) {
+    const int from = rules::slotIndex(slide.row, slide.position);
+    const int to = rules::slotIndex(slide.row, slide.position + slide.direction);
+    return {placeOf(from, next.leftShift, next.rightShift),
+            placeOf(to, next.leftShift, next.rightShift)};
+}
+
+struct Shortcut {
+    int saving = 0;
+    int to = 0;  // the path's position it reaches
+    std::vector<Step> steps;
+};
+
+// A* from the path's position `from` towards its position `goal` with stretchBound, which never
+// overestimates and changes by at most one a slide, so the first time the goal comes off the
+// open list it has the fewest slides (of those moving the balls allowed). Only stretches
+// shorter than the path's own are looked at. On the way, any later position of the path
+// reached in fewer slides than the path takes is noted; the best saving found is returned.
+class Stretch {
+public:
+    /// Moves only the balls in `moving` (bit n for ball n of `ids`).
+    Stretch(const std::vector<Position>& path,
+            const std::unordered_map<ClassKey, int, ClassHash>& lastAt, int from, int goal,
+            const Ids& ids, std::uint32_t moving, std::size_t maxStates)
+        : m_lastAt(lastAt),
+          m_from(from),
+          m_limit(goal - from),
+          m_moving(moving),
+          m_maxStates(maxStates) {
+        m_goalKey = classKey(path[goal]);
+        m_goal = placesOf(path[goal]);
+        Node start{path[from], classKey(path[from]), placesOf(path[from]), ids, -1, {}, 0, 0, {}};
+        for (int c = 0; c < kColours; ++c) {
+            start.cost[c] = static_cast<std::uint8_t>(matching(start.places[c], m_goal[c]));
+        }
+        m_nodes.push_back(start);
+        m_best.emplace(start.key, 0);
+        push(0, h(start));
+    }
+
+    std::size_t states() const { return m_nodes.size(); }
+    bool cutOff() const { return m_cutOff; }
+
+    Shortcut run() {
+        while (true) {
+            const int at = pop();
+            if (at < 0) break;
+            const Node node = m_nodes[at];
+            if (m_best[node.key] < node.slides) continue;
+            if (node.key == m_goalKey) break;  // nothing shorter remains to be found towards it
+            bool full = false;
+            const auto movable = [&](const Position& p, int flag) {
+                const int id = node.ids[placeOf(flag, p.leftShift, p.rightShift)];
+                return (m_moving >> id & 1) != 0;
+            };
+            forEachSlide(node.position, movable,
+                         [&](const Position& next, const Step& step, int shifts) {
+                             if (full) return;
+                             if (m_nodes.size() >= m_maxStates) {
+                                 full = true;
+                                 return;
+                             }
+                             offer(at, node, next, step, shifts);
+                         });
+            if (full) {
+                m_cutOff = true;
+                break;
+            }
+        }
+        Shortcut out;
+        if (m_found < 0) return out;
+        out.saving = m_saving;
+        out.to = m_foundTo;
+        for (int at = m_found; m_nodes[at].parent >= 0; at = m_nodes[at].parent)
+            out.steps.push_back(m_nodes[at].step);
+        std::reverse(out.steps.begin(), out.steps.end());
+        return out;
+    }
+
+private:
+    struct Node {
+        Position position;
+        ClassKey key;
+        Places places;
+        Ids ids;
+        int parent = -1;
+        Step step;
+        int slides = 0;
+        int shifts = 0;
+        std::array<std::uint8_t, kColours> cost{};
+    };
+
+    static int h(const Node& n) {
+        int sum = 0;
+        for (const std::uint8_t c : n.cost) sum += c;
+        return sum;
+    }
+
+    void offer(int parent, const Node& from, const Position& next, const Step& step, int shifts) {
+        const int slides = from.slides + 1;
+        // One ball moved from place to place; the shifts before it moved none.
+        const auto [a, b] = slidPlaces(next, step.slide);
+        const int colour =
+            next.cell[rules::slotIndex(step.slide.row, step.slide.position + step.slide.direction)];
+        ClassKey key = from.key;
+        setPlace(key, a, kNoBall);
+        setPlace(key, b, static_cast<std::uint64_t>(colour));
+        const auto seen = m_best.find(key);
+        if (seen != m_best.end() && seen->second <= slides) return;
+        Node node{next, key,    from.places,          from.ids, parent,
+                  step, slides, from.shifts + shifts, from.cost};
+        node.ids[b] = node.ids[a];
+        node.ids[a] = 0;
+        // Only the moved ball's colour can cost more or less now.
+        const int c = colour - 1;
+        for (std::uint8_t& place : node.places[c]) {
+            if (place == a) {
+                place = static_cast<std::uint8_t>(b);
+                break;
+            }
+        }
+        node.cost[c] = static_cast<std::uint8_t>(matching(node.places[c], m_goal[c]));
+        const int f = slides + h(node);
+        const auto later = m_lastAt.find(key);
+        const int saving = later == m_lastAt.end() ? 0 : later->second - m_from - slides;
+        if (f >= m_limit && saving <= m_saving) return;
+        const int index = static_cast<int>(m_nodes.size());
+        m_nodes.push_back(node);
+        if (seen != m_best.end()) {
+            seen->second = slides;
+        } else {
+            m_best.emplace(key, slides);
+        }
+        if (saving > m_saving) {
+            m_saving = saving;
+            m_found = index;
+            m_foundTo = later->second;
+        }
+        if (f < m_limit) push(index, f);
+    }
+
+    void push(int index, int f) {
+        if (static_cast<int>(m_open.size()) <= f) m_open.resize(static_cast<std::size_t>(f) + 1);
+        m_open[f].push_back(index);
+        m_lowest = std::min(m_lowest, f);
+    }
+
+    // The newest entry of the lowest bucket: deepest first among equals.
+    int pop() {
+        for (; m_lowest < static_cast<int>(m_open.size()); ++m_lowest) {
+            std::vector<int>& bucket = m_open[m_lowest];
+            if (!bucket.empty()) {
+                const int at = bucket.back();
+                bucket.pop_back();
+                return at;
+            }
+        }
+        return -1;
+    }
+
+    const std::unordered_map<ClassKey, int, ClassHash>& m_lastAt;
+    int m_from;
+    int m_limit;
+    std::uint32_t m_moving;
+    std::size_t m_maxStates;
+    ClassKey m_goalKey;
+    Places m_goal{};
+    std::vector<Node> m_nodes;
+    std::unordered_map<ClassKey, int, ClassHash> m_best;
+    std::vector<std::vector<int>> m_open;
+    int m_lowest = 0;
+    int m_saving = 0;
+    int m_found = -1;
+    int m_foundTo = 0;
+    bool m_cutOff = false;
+};
+
+}  // namespace
+
+int stretchBound(const Position& from, const Position& to) {
+    const Places balls = placesOf(from);
+    const Places goal = placesOf(to);
+    int sum = 0;
+    for (int c = 0; c < kColours; ++c) sum += matching(balls[c], goal[c]);
+    return sum;
+}
+
+Solution shorten(const Position& start, const Solution& solution, const ShortenOptions& options,
+                 ShortenStats* stats) {
+    ShortenStats counts;
+    const struct Report {
+        ShortenStats& counts;
+        ShortenStats* out;
+        ~Report() {
+            if (out != nullptr) *out = counts;
+        }
+    } report{counts, stats};
+    if (!solution.found) return solution;
+    const std::optional<Position> end = replay(start, solution.moves);
+    if (!end || !end->solved()) return solution;
+    std::optional<std::vector<Step>> parsed = stepsOf(start, solution.moves);
+    if (!parsed) return solution;
+    std::vector<Step> steps = std::move(*parsed);
+    const int slidesBefore = static_cast<int>(steps.size());
+    const int shiftsBefore = shiftsOf(solution.moves);
+
+    std::size_t budget = options.states;
+    const int window = std::max(2, options.window);
+    // Sweeps from the start to the end; a stretch cut may open others behind it, so another
+    // sweep follows one that cut something.
+    for (bool cut = true; cut && budget > 0;) {
+        cut = false;
+        std::optional<std::vector<Position>> path = positionsOf(start, steps);
+        std::vector<Ids> ids;
+        std::vector<std::uint8_t> moved;  // the ball each step moves
+        const auto follow = [&] {
+            ids.assign(1, Ids{});
+            moved.clear();
+            std::uint8_t n = 0;
+            for (int flag = 0; flag < rules::kFlags; ++flag) {
+                if (start.cell[flag] != kNoBall)
+                    ids[0][placeOf(flag, start.leftShift, start.rightShift)] = ++n;
+            }
+            for (std::size_t k = 0; k < steps.size(); ++k) {
+                const auto [a, b] = slidPlaces((*path)[k + 1], steps[k].slide);
+                Ids next = ids.back();
+                moved.push_back(next[a]);
+                next[b] = next[a];
+                next[a] = 0;
+                ids.push_back(next);
+            }
+        };
+        if (path) follow();
+        for (int from = 0; path && from + 1 < static_cast<int>(path->size()) && budget > 0;) {
+            const int last = static_cast<int>(path->size()) - 1;
+            std::unordered_map<ClassKey, int, ClassHash> lastAt;
+            for (int k = from; k <= last; ++k) lastAt[classKey((*path)[k])] = k;
+            Shortcut found;
+            // The path comes back to where it stood: the loop goes with no search.
+            if (const int again = lastAt[classKey((*path)[from])]; again > from) {
+                found.saving = again - from;
+                found.to = again;
+            } else {
+                const int goal = std::min(last, from + window);
+                std::uint32_t moving = ~std::uint32_t{0};
+                if (options.movingBallsOnly) {
+                    moving = 0;
+                    for (int k = from; k < goal; ++k) moving |= std::uint32_t{1} << moved[k];
+                }
+                Stretch search(*path, lastAt, from, goal, ids[from], moving,
+                               std::min(options.searchStates, budget));
+                found = search.run();
+                budget -= std::min(budget, search.states());
+                ++counts.searches;
+                counts.states += search.states();
+                counts.cutOff += search.cutOff() ? 1 : 0;
+            }
+            if (found.saving <= 0) {
+                ++from;
+                continue;
+            }
+            std::vector<Step> next(steps.begin(), steps.begin() + from);
+            next.insert(next.end(), found.steps.begin(), found.steps.end());
+            next.insert(next.end(), steps.begin() + found.to, steps.end());
+            std::optional<std::vector<Position>> nextPath = positionsOf(start, next);
+            if (!nextPath || !nextPath->back().solved()) {
+                ++from;  // cannot happen with the rules' own moves; keep the path as it was
+                continue;
+            }
+            steps = std::move(next);
+            path = std::move(nextPath);
+            follow();
+            ++counts.stretchesCut;
+            cut = true;
+        }
+    }
+
+    if (options.tail > 0) {
+        const std::optional<std::vector<Position>> path = positionsOf(start, steps);
+        const int last = path ? static_cast<int>(path->size()) - 1 : 0;
+        const int from = std::max(0, last - options.tail);
+        if (path && last > from) {
+            const Solution exact = solveExact((*path)[from], options.tailStates);
+            if (exact.found && exact.slides < last - from) {
+                if (const auto tail = stepsOf((*path)[from], exact.moves)) {
+                    steps.resize(static_cast<std::size_t>(from));
+                    steps.insert(steps.end(), tail->begin(), tail->end());
+                }
+            }
+        }
+    }
+
+    Solution out;
+    out.found = true;
+    out.lowerBound = solution.lowerBound;
+    Position p = start;
+    for (const Step& step : steps) {
+        if (!play(p, step, &out.moves)) return solution;
+    }
+    if (!p.solved()) return solution;
+    out.slides = static_cast<int>(steps.size());
+    out.shifts = shiftsOf(out.moves);
+    if (out.slides > slidesBefore || (out.slides == slidesBefore && out.shifts >= shiftsBefore)) {
+        return solution;
+    }
+    return out;
+}
+
+}  // namespace rs::game::solver
