@@ -5,7 +5,7 @@
 //
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
-//                [--shorten[=STATES]] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
+//                [--shorten=STATES] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
 //                [--all-balls]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
@@ -18,10 +18,12 @@
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
 //
-// --shorten runs the shortening pass (game/solver/shorten.h) after each solve, with an effort
-// of STATES in all, W slides a stretch, S states a stretch and, with T, the exact solver on the
-// last T slides (--all-balls: a stretch search may move any ball, not only those the solution
-// moves there); the lengths and time before it are reported and written beside the others.
+// The solver's shortening pass (game/solver/shorten.h) runs after each search, as in the game,
+// but timed apart: the lengths and time before it are reported and written beside the others.
+// --shorten sets its effort, STATES in all (0: no pass), with W slides a stretch, S states a
+// stretch and, with T, the exact solver on the last T slides (--all-balls: a stretch search may
+// move any ball, not only those the solution moves there). Under a time budget the pass is part
+// of the solve and its figures are not apart.
 //
 // --gap compares the search with the exact solver where the exact one can finish: positions a
 // few slides from solved, and the last slides of the search's own solutions of deals.
@@ -132,15 +134,21 @@ double threadSeconds() {
 }
 
 std::vector<Result> solveAll(const std::vector<Position>& positions, std::size_t first,
-                             const rs::game::solver::SolveOptions& options, int threads,
-                             const std::optional<rs::game::solver::ShortenOptions>& shorten) {
+                             const rs::game::solver::SolveOptions& options, int threads) {
+    // The search and the pass one after the other, so that both are timed.
+    std::optional<rs::game::solver::ShortenOptions> shorten;
+    rs::game::solver::SolveOptions search = options;
+    if (options.shorten.states > 0 && options.seconds <= 0) {
+        shorten = options.shorten;
+        search.shorten.states = 0;
+    }
     std::vector<Result> results(positions.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < positions.size(); i = next++) {
             const double cpu = threadSeconds();
             const auto start = std::chrono::steady_clock::now();
-            Solution s = rs::game::solver::solve(positions[i], options);
+            Solution s = rs::game::solver::solve(positions[i], search);
             Result& r = results[i];
             if (shorten) {
                 r.shortened = true;
@@ -299,17 +307,13 @@ int intOption(int argc, char** argv, std::string_view name, int fallback) {
     return value.empty() ? fallback : std::atoi(std::string(value).c_str());
 }
 
-// "--shorten" or "--shorten=STATES", with the stretch settings beside it.
-std::optional<rs::game::solver::ShortenOptions> shortenOption(int argc, char** argv) {
+// "--shorten=STATES" (0: no pass), with the stretch settings beside it.
+rs::game::solver::ShortenOptions shortenOption(int argc, char** argv) {
     rs::game::solver::ShortenOptions options;
-    bool on = false;
-    for (int i = 1; i < argc; ++i) on = on || std::string_view(argv[i]) == "--shorten";
     const std::string value(option(argc, argv, "--shorten"));
     if (!value.empty()) {
-        on = true;
         options.states = static_cast<std::size_t>(std::max(0, std::atoi(value.c_str())));
     }
-    if (!on) return std::nullopt;
     options.window = intOption(argc, argv, "--window", options.window);
     options.searchStates = static_cast<std::size_t>(
         std::max(0, intOption(argc, argv, "--search", static_cast<int>(options.searchStates))));
@@ -365,9 +369,10 @@ int survey(int argc, char** argv) {
     const int threads = std::max(1, intOption(argc, argv, "--threads", 1));
     const auto seed = static_cast<unsigned>(intOption(argc, argv, "--seed", 20261101));
     const std::string csv(option(argc, argv, "--csv"));
-    const rs::game::solver::SolveOptions options = budgetOption(argc, argv);
-    const std::optional<rs::game::solver::ShortenOptions> shorten = shortenOption(argc, argv);
-    if (shorten) {
+    rs::game::solver::SolveOptions options = budgetOption(argc, argv);
+    options.shorten = shortenOption(argc, argv);
+    const rs::game::solver::ShortenOptions* shorten = &options.shorten;
+    if (shorten->states > 0) {
         std::printf("shortening pass: %zu states, stretches of %d slides, %zu states each, %s",
                     shorten->states, shorten->window, shorten->searchStates,
                     shorten->movingBallsOnly ? "moving balls only" : "any ball");
@@ -388,7 +393,7 @@ int survey(int argc, char** argv) {
     for (std::size_t i = from; i < dealList.size(); ++i) {
         positions.push_back(Position::fromDeal(dealList[i]));
     }
-    std::vector<Result> results = solveAll(positions, from, options, threads, shorten);
+    std::vector<Result> results = solveAll(positions, from, options, threads);
     for (Result& r : results) r.set = "deal";
     writeCsv(csv, results);
     report("The first deals of a fresh process", results);
@@ -403,7 +408,7 @@ int survey(int argc, char** argv) {
         const Position p = rs::game::solver::randomReachable(random, steps);
         if (n >= from) positions.push_back(p);
     }
-    results = solveAll(positions, from, options, threads, shorten);
+    results = solveAll(positions, from, options, threads);
     for (Result& r : results) r.set = "random";
     writeCsv(csv, results);
     report("Random reachable positions", results);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "game/solver/search.h"
+
 namespace rs::game::solver {
 namespace {
 
@@ -162,18 +164,6 @@ ParkColumn columnOf(const Move& slide) {
     return ParkColumn::None;
 }
 
-// Brings `column` to `state` through the rules' own shifts, adding them to `out` if given.
-bool shiftTo(Position& p, ParkColumn column, int state, std::vector<Move>* out = nullptr) {
-    while (p.shiftState(column) != state) {
-        const rules::Shift dir =
-            state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
-        const Move m = Move::shiftOf(column, dir);
-        if (!apply(p, m)) return false;
-        if (out != nullptr) out->push_back(m);
-    }
-    return true;
-}
-
 // Plays `step` on `p`; false when the rules refuse it.
 bool play(Position& p, const Step& step, std::vector<Move>* out = nullptr) {
     const ParkColumn column = columnOf(step.slide);
@@ -214,18 +204,6 @@ std::optional<std::vector<Position>> positionsOf(const Position& start,
 }
 
 // --- the search for a shorter stretch ----------------------------------------------------------
-
-const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable() {
-    static const auto table = [] {
-        std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots> t{};
-        for (int slot = 0; slot < rules::kSlots; ++slot) {
-            t[slot][0] = rules::slideFor(rules::codeForSlot(slot), -1);
-            t[slot][1] = rules::slideFor(rules::codeForSlot(slot), 1);
-        }
-        return t;
-    }();
-    return table;
-}
 
 // Calls `fn(next, step, shifts)` for every slide from `base`, a column's slides in each of its
 // shift states.
@@ -309,7 +287,7 @@ public:
         }
         m_nodes.push_back(start);
         m_best.emplace(start.key, 0);
-        push(0, h(start));
+        m_open.push(0, h(start));
     }
 
     std::size_t states() const { return m_nodes.size(); }
@@ -317,7 +295,7 @@ public:
 
     Shortcut run() {
         while (true) {
-            const int at = pop();
+            const int at = m_open.pop();
             if (at < 0) break;
             const Node node = m_nodes[at];
             if (m_best[node.key] < node.slides) continue;
@@ -410,26 +388,7 @@ private:
             m_found = index;
             m_foundTo = later->second;
         }
-        if (f < m_limit) push(index, f);
-    }
-
-    void push(int index, int f) {
-        if (static_cast<int>(m_open.size()) <= f) m_open.resize(static_cast<std::size_t>(f) + 1);
-        m_open[f].push_back(index);
-        m_lowest = std::min(m_lowest, f);
-    }
-
-    // The newest entry of the lowest bucket: deepest first among equals.
-    int pop() {
-        for (; m_lowest < static_cast<int>(m_open.size()); ++m_lowest) {
-            std::vector<int>& bucket = m_open[m_lowest];
-            if (!bucket.empty()) {
-                const int at = bucket.back();
-                bucket.pop_back();
-                return at;
-            }
-        }
-        return -1;
+        if (f < m_limit) m_open.push(index, f);
     }
 
     const std::unordered_map<ClassKey, int, ClassHash>& m_lastAt;
@@ -441,8 +400,7 @@ private:
     Places m_goal{};
     std::vector<Node> m_nodes;
     std::unordered_map<ClassKey, int, ClassHash> m_best;
-    std::vector<std::vector<int>> m_open;
-    int m_lowest = 0;
+    BucketQueue m_open;
     int m_saving = 0;
     int m_found = -1;
     int m_foundTo = 0;

@@ -10,24 +10,6 @@
 
 namespace rs::game::solver {
 
-struct ShortenOptions {
-    /// A search from a position of the solution aims at the position this many slides later.
-    int window = 24;
-    /// States one search may look at.
-    std::size_t searchStates = 5'000;
-    /// States the stretch searches may look at in all; an effort, not a time, so the result is
-    /// the same on every run.
-    std::size_t states = 300'000;
-    /// A search moves only the balls the solution moves between its two ends: far fewer ways
-    /// to look at, and the solution's own stretch among them (so the search is no longer
-    /// exact, and a shorter way that needs another ball to move is missed).
-    bool movingBallsOnly = true;
-    /// Above zero: the exact solver is also given the position this many slides before the
-    /// end, with `tailStates` states of its own, for a shorter way to any solved position.
-    int tail = 0;
-    std::size_t tailStates = 200'000;
-};
-
 /// What a pass did.
 struct ShortenStats {
     int searches = 0;

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "game/puzzle/deal.h"
+#include "game/solver/search.h"
+#include "game/solver/shorten.h"
 
 namespace rs::game::solver {
 namespace {
@@ -326,19 +328,6 @@ int bestAssignment(const CostTable& cost) {
 
 // --- beam search ---------------------------------------------------------------------------------
 
-// The rules' slide for every source slot and direction (-1 at [0], +1 at [1]).
-const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable() {
-    static const auto table = [] {
-        std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots> t{};
-        for (int slot = 0; slot < rules::kSlots; ++slot) {
-            t[slot][0] = rules::slideFor(rules::codeForSlot(slot), -1);
-            t[slot][1] = rules::slideFor(rules::codeForSlot(slot), 1);
-        }
-        return t;
-    }();
-    return table;
-}
-
 // splitmix64's finaliser: every bit of the input reaches every bit of the output.
 constexpr std::uint64_t mix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ULL;
@@ -429,16 +418,6 @@ void appendStep(const Step& step, std::vector<Move>& out) {
         for (int n = step.shifts(); n > 0; --n) out.push_back(Move::shiftOf(step.column, dir));
     }
     out.push_back(step.slide);
-}
-
-// Brings `column` to `state` through the rules' own shifts.
-bool shiftTo(Position& p, ParkColumn column, int state) {
-    while (p.shiftState(column) != state) {
-        const rules::Shift dir =
-            state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
-        if (!apply(p, Move::shiftOf(column, dir))) return false;
-    }
-    return true;
 }
 
 // Calls `fn(next, step)` for every step from `base`. A shift matters only to a slide into or
@@ -644,6 +623,10 @@ constexpr int kRetryPercent = 160;
 constexpr int kFirstTimedWidth = 64;
 constexpr double kTimedShare = 0.6;
 constexpr int kWidestBeam = 1 << 20;
+// Under a time budget, the shortening pass's share of the time, and the states it looks at in a
+// second (about its pace on a desktop core).
+constexpr double kShortenShare = 0.1;
+constexpr double kShortenStatesPerSecond = 1e6;
 
 // --- exact search --------------------------------------------------------------------------------
 
@@ -717,21 +700,13 @@ private:
         } else {
             m_best.insert(m_records.back().same, index);
         }
-        if (static_cast<int>(m_open.size()) <= f) m_open.resize(static_cast<std::size_t>(f) + 1);
-        m_open[f].push_back(index);
-        m_lowest = std::min(m_lowest, f);
+        m_open.push(index, f);
     }
 
-    // The newest entry of the lowest bucket (deepest first among equals), skipping entries
-    // that a shorter way to the same position has replaced.
+    // The next entry, skipping those that a shorter way to the same position has replaced.
     int pop() {
-        for (; m_lowest < static_cast<int>(m_open.size()); ++m_lowest) {
-            std::vector<int>& bucket = m_open[m_lowest];
-            while (!bucket.empty()) {
-                const int at = bucket.back();
-                bucket.pop_back();
-                if (*m_best.find(m_records[at].same) == at) return at;
-            }
+        for (int at = m_open.pop(); at >= 0; at = m_open.pop()) {
+            if (*m_best.find(m_records[at].same) == at) return at;
         }
         return -1;
     }
@@ -746,8 +721,7 @@ private:
 
     std::size_t m_maxStates;
     std::vector<Record> m_records;
-    std::vector<std::vector<int>> m_open;
-    int m_lowest = 0;
+    BucketQueue m_open;
     KeyMap m_best;
 };
 
@@ -835,15 +809,30 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const So
 
 Solution solve(const Position& position, const SolveOptions& options) {
     const int bound = lowerBound(position);
-    const std::optional<std::vector<Step>> best = options.seconds > 0
-                                                      ? searchByTime(position, options, bound)
-                                                      : searchByEffort(position, options, bound);
+    const bool pass = options.shorten.states > 0;
+    ShortenOptions shortening = options.shorten;
+    std::optional<std::vector<Step>> best;
+    if (options.seconds > 0) {
+        // The pass gets a share of the time, as states at its usual pace.
+        SolveOptions beams = options;
+        if (pass) {
+            beams.seconds = options.seconds * (1 - kShortenShare);
+            shortening.states = std::max(shortening.states,
+                                         static_cast<std::size_t>(options.seconds * kShortenShare *
+                                                                  kShortenStatesPerSecond));
+        }
+        best = searchByTime(position, beams, bound);
+    } else {
+        best = searchByEffort(position, options, bound);
+    }
     if (!best) {
         Solution none;
         none.lowerBound = bound;
         return none;
     }
-    return toSolution(*best, bound);
+    const Solution found = toSolution(*best, bound);
+    if (!pass || found.slides <= bound) return found;
+    return shorten(position, found, shortening);
 }
 
 Solution solveExact(const Position& position, std::size_t maxStates) {

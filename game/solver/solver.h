@@ -21,6 +21,26 @@ struct Solution {
     int lowerBound = 0;
 };
 
+/// The pass that makes a solution shorter after the search (shorten.h): exact searches between
+/// two of the solution's own positions.
+struct ShortenOptions {
+    /// A search from a position of the solution aims at the position this many slides later.
+    int window = 24;
+    /// States one search may look at.
+    std::size_t searchStates = 5'000;
+    /// States the stretch searches may look at in all; an effort, not a time, so the result is
+    /// the same on every run.
+    std::size_t states = 300'000;
+    /// A search moves only the balls the solution moves between its two ends: far fewer ways
+    /// to look at, and the solution's own stretch among them (so the search is no longer
+    /// exact, and a shorter way that needs another ball to move is missed).
+    bool movingBallsOnly = true;
+    /// Above zero: the exact solver is also given the position this many slides before the
+    /// end, with `tailStates` states of its own, for a shorter way to any solved position.
+    int tail = 0;
+    std::size_t tailStates = 200'000;
+};
+
 /// States per slide the search keeps by default.
 inline constexpr int kDefaultBeamWidth = 384;
 
@@ -41,6 +61,9 @@ struct SolveOptions {
     /// ties until the time is spent; the shortest solution is kept. The solution then depends
     /// on the machine and its load.
     double seconds = 0;
+    /// The pass after the search; `states` 0: none. Under a time budget it gets a share of the
+    /// time instead, and at least these states.
+    ShortenOptions shorten;
 };
 
 /// Fewest slides any solution of `position` needs, at least: over the 120 ways to give the

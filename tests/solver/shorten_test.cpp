@@ -194,6 +194,7 @@ TEST(ShortenTest, NeverLongerAlwaysSolvesAndIsTheSameEveryRun) {
     // searched too.
     SolveOptions narrow;
     narrow.beamWidth = 3;
+    narrow.shorten.states = 0;  // the search's own solutions
     std::vector<Position> starts;
     for (const auto& deal : firstDeals(2)) starts.push_back(Position::fromDeal(deal));
     std::mt19937 random(404);

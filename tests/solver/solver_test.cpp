@@ -241,6 +241,26 @@ TEST(SolverTest, ATimeBudgetAlwaysGivesASolution) {
     EXPECT_EQ(s.lowerBound, lowerBound(p));
 }
 
+// The search's solution goes through the shortening pass unless the pass is off: never longer,
+// and shorter where a narrow beam left a detour.
+TEST(SolverTest, SolutionsGoThroughTheShorteningPass) {
+    SolveOptions narrow;
+    narrow.beamWidth = 8;
+    SolveOptions bare = narrow;
+    bare.shorten.states = 0;
+    int shorter = 0;
+    for (const auto& deal : firstDeals(4)) {
+        const Position p = Position::fromDeal(deal);
+        const Solution plain = solve(p, bare);
+        const Solution passed = solve(p, narrow);
+        expectSolves(p, plain);
+        expectSolves(p, passed);
+        EXPECT_LE(passed.slides, plain.slides);
+        shorter += passed.slides < plain.slides ? 1 : 0;
+    }
+    EXPECT_GT(shorter, 0);
+}
+
 TEST(SolverTest, FirstDealIsSolvedWithinItsBound) {
     // A narrow beam: the solution's accounting does not depend on the width.
     SolveOptions quick;

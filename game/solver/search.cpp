@@ -1,0 +1,28 @@
+#include "game/solver/search.h"
+
+namespace rs::game::solver {
+
+const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable() {
+    static const auto table = [] {
+        std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots> t{};
+        for (int slot = 0; slot < rules::kSlots; ++slot) {
+            t[slot][0] = rules::slideFor(rules::codeForSlot(slot), -1);
+            t[slot][1] = rules::slideFor(rules::codeForSlot(slot), 1);
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool shiftTo(Position& p, rules::ParkColumn column, int state, std::vector<Move>* out) {
+    while (p.shiftState(column) != state) {
+        const rules::Shift dir =
+            state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
+        const Move m = Move::shiftOf(column, dir);
+        if (!apply(p, m)) return false;
+        if (out != nullptr) out->push_back(m);
+    }
+    return true;
+}
+
+}  // namespace rs::game::solver
