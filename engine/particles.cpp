@@ -209,6 +209,9 @@ struct ParticleSystem::Impl {
     bool loaded = false;
     Config cfg;
     std::string textureKey;
+    // A texture from a file is chosen like a sprite's picture, by the emitter's scale.
+    bool textureFromFile = false;
+    PictureChoice textureFile;
     Size textureSize;
     std::vector<Particle> particles;
     float emitCounter = 0;
@@ -357,6 +360,7 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
     im.active = false;
     im.particles.clear();
     im.textureKey.clear();
+    im.textureFromFile = false;
     im.seed(sourceName);
 
     auto fail = [&](const std::string& why) {
@@ -468,7 +472,9 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
         im.textureKey = key;
     } else if (!textureFile.empty()) {
         // A missing file is the picture cache's business: it reports it and shows a placeholder.
-        im.textureKey = textureFile;
+        im.textureFromFile = true;
+        im.textureFile.choose(textureFile, scaleX(), scaleY());
+        im.textureKey = im.textureFile.file();
     } else {
         return fail("no \"textureFileName\" or \"textureImageData\"");
     }
@@ -494,6 +500,13 @@ bool ParticleSystem::isEmpty() const {
 
 bool ParticleSystem::isActive() const {
     return m_impl->loaded && m_impl->active;
+}
+
+void ParticleSystem::scaleChanged() {
+    Impl& im = *m_impl;
+    if (!im.textureFromFile || !im.textureFile.rescale(scaleX(), scaleY())) return;
+    im.textureKey = im.textureFile.file();
+    im.textureSize = Director::get().images().imageSize(im.textureKey);
 }
 
 const std::string& ParticleSystem::textureKey() const {

@@ -51,8 +51,8 @@ Size PngHeaderImageInfo::imageSize(const std::string& file) {
     auto it = m_sizes.find(file);
     if (it != m_sizes.end()) return it->second;
 
-    const std::string resolved = resolveAsset(m_dir, file);
-    const std::string path = m_dir.empty() ? resolved : m_dir + "/" + resolved;
+    // Already the file to show (a sprite chooses it): no variant is looked for here.
+    const std::string path = m_dir.empty() ? file : m_dir + "/" + file;
     std::uint8_t header[kPngHeaderBytes] = {};
     std::size_t got = 0;
     std::ifstream in(path, std::ios::binary);

@@ -27,6 +27,13 @@ bool assetExists(const std::string& name) {
 }
 
 namespace {
+
+/// A picture's file is already chosen (see PictureChoice): no variant is looked for.
+bool pictureFileExists(const std::string& file) {
+    struct stat st;
+    return ::stat(assetFilePath(file).c_str(), &st) == 0;
+}
+
 constexpr const char* kTag = "pictures";
 constexpr int kPlaceholderSide = 64;
 /// Larger pictures are refused rather than decoded (no picture of the game comes near).
@@ -81,10 +88,10 @@ const RgbaPicture& StbPictures::picture(const std::string& file) {
     if (it != m_pictures.end()) return it->second.placeholder ? m_placeholder : it->second;
     RgbaPicture& slot = m_pictures[file];
     std::vector<std::uint8_t> bytes;
-    if (!assetExists(file)) {
+    if (!pictureFileExists(file)) {
         RS_LOGD(kTag, "picture \"%s\" is not there: a placeholder is shown", file.c_str());
         slot.placeholder = true;
-    } else if (!readAsset(file, bytes) || !decode(bytes, slot)) {
+    } else if (!readAssetFile(file, bytes) || !decode(bytes, slot)) {
         RS_LOGE(kTag, "cannot decode picture \"%s\": a placeholder is shown", file.c_str());
         slot.placeholder = true;
     }

@@ -79,9 +79,9 @@ const SdlImageCache::Picture& SdlImageCache::picture(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     Picture p = m_placeholder;
     std::string why;
-    if (!readAsset(file, bytes) || bytes.empty()) {
+    if (!readAssetFile(file, bytes) || bytes.empty()) {
         RS_LOGE(kTag, "cannot read picture \"%s\" (%s): showing a placeholder", file.c_str(),
-                assetPath(file).c_str());
+                assetFilePath(file).c_str());
     } else {
         ++m_decodes;
         if (!decode(bytes, p, why)) {
