@@ -61,6 +61,8 @@ public:
     bool rescale(float scaleX, float scaleY);
     const std::string& name() const { return m_name; }
     const std::string& file() const { return m_file; }
+    /// True while the file is the class's variant.
+    bool showsVariant() const { return m_file != m_name; }
 
 private:
     std::string m_name;

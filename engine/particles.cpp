@@ -629,6 +629,13 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world) {
     if (im.cfg.positionType == 1) parentToNode = nodeToParent().inverse();
     const float aspect =
         im.textureSize.width > 0 ? im.textureSize.height / im.textureSize.width : 1.0f;
+    // A class variant is drawn widened to undo this node's squeeze, which a particle's turn
+    // would carry onto its height: each one turns where the squeeze is undone, so it shows
+    // round at every angle. The base turns in the node's own space, as ever.
+    float squeeze = 1.0f;
+    if (im.textureFromFile && im.textureFile.showsVariant() && scaleX() != 0 && scaleY() != 0) {
+        squeeze = std::fabs(scaleX() / scaleY());
+    }
     DrawItem item;
     item.kind = DrawItem::Kind::Image;
     item.node = this;
@@ -647,14 +654,15 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world) {
         const float r = p.rotation * kPi / 180.0f;
         const float cs = std::cos(r);
         const float sn = std::sin(r);
-        // Clockwise rotation about the particle's centre.
+        // Clockwise rotation about the particle's centre, between undoing the squeeze and
+        // doing it again.
         Affine local;
         local.a = cs;
-        local.b = -sn;
-        local.c = sn;
+        local.b = -sn * squeeze;
+        local.c = sn / squeeze;
         local.d = cs;
-        local.tx = at.x - (cs * w / 2 + sn * h / 2);
-        local.ty = at.y - (-sn * w / 2 + cs * h / 2);
+        local.tx = at.x - (local.a * w / 2 + local.c * h / 2);
+        local.ty = at.y - (local.b * w / 2 + local.d * h / 2);
         item.world = world * local;
         item.size = {w, h};
         item.tint = {channel(p.color[0]), channel(p.color[1]), channel(p.color[2]),
