@@ -180,6 +180,25 @@ PositionKey Position::key() const {
     return k;
 }
 
+PositionKey Position::shiftFreeKey() const {
+    PositionKey k;
+    int bit = 0;
+    const auto put = [&](std::uint8_t colour) {
+        std::uint64_t& word = bit < 63 ? k.lo : k.hi;
+        word |= std::uint64_t{colour} << (bit < 63 ? bit : bit - 63);
+        bit += 3;
+    };
+    for (int row = 1; row <= rules::kRows; ++row) {
+        for (int pos = 1; pos <= 5; ++pos) put(cell[rules::slotIndex(row, pos)]);
+    }
+    for (const rules::ParkColumn column : {rules::ParkColumn::Left, rules::ParkColumn::Right}) {
+        for (int c = 0; c < rules::kRows; ++c) {
+            put(cell[rules::parkFlag(column, parkLevel(c, shiftState(column)))]);
+        }
+    }
+    return k;
+}
+
 std::string Position::text() const {
     std::string out;
     for (int line = 0; line < 7; ++line) {

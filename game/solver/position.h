@@ -71,6 +71,9 @@ struct Position {
     /// The cell that `column` has standing at `level`, or -1 when no cell stands there.
     int cellAtLevel(rules::ParkColumn column, int level) const;
     PositionKey key() const;
+    /// The same for every position the shifts alone reach from this one (the board, and each
+    /// column's cells in their order): shifts are free, so such positions need the same slides.
+    PositionKey shiftFreeKey() const;
     /// The layout in the form fromText reads, with the shift states on a last line.
     std::string text() const;
 };

@@ -472,7 +472,7 @@ public:
         const CostTable table = costTable(start);
         const int bound = bestAssignment(table);
         m_nodes.push_back(Node{start, -1, {}, 0, table, bound, rank(start, bound)});
-        m_seen.insert(start.key(), 0);
+        m_seen.insert(start.shiftFreeKey(), 0);
     }
 
     /// Gives up once the clock passes `deadline`.
@@ -486,6 +486,7 @@ public:
         int bestBound = m_nodes[0].bound;
         int bestAt = 0;
         for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
+            m_slides = slides;
             m_candidates.clear();
             m_index.clear();
             if (m_deadline && Clock::now() > *m_deadline) return std::nullopt;
@@ -523,7 +524,8 @@ public:
             }
             layer.clear();
             for (const int i : order) {
-                m_seen.insert(m_candidates[i].position.key(), static_cast<int>(m_nodes.size()));
+                m_seen.insert(m_candidates[i].position.shiftFreeKey(),
+                              static_cast<int>(m_nodes.size()));
                 layer.push_back(static_cast<int>(m_nodes.size()));
                 m_nodes.push_back(m_candidates[i]);
                 if (m_candidates[i].bound < bestBound) {
@@ -540,20 +542,25 @@ public:
 private:
     void offer(const Position& next, const CostTable& before, int parent, const Step& step,
                int shifts) {
-        const PositionKey key = next.key();
+        // Positions that differ only in where the columns stand are one state: the shifts
+        // between them are free, and the next step brings a column where it needs it anyway.
+        const PositionKey key = next.shiftFreeKey();
         if (m_seen.find(key) != nullptr) return;
         if (const int* found = m_index.find(key)) {
             Node& old = m_candidates[*found];
             if (shifts < old.shifts) {
+                old.position = next;  // its columns stand where this way leaves them
                 old.parent = parent;
                 old.step = step;
                 old.shifts = shifts;
             }
             return;
         }
-        m_index.insert(key, static_cast<int>(m_candidates.size()));
         const CostTable table = tableAfter(before, next, step.slide);
         const int bound = bestAssignment(table);
+        // No solution through it could be as short as the pass is allowed to go.
+        if (m_slides + bound > m_maxSlides) return;
+        m_index.insert(key, static_cast<int>(m_candidates.size()));
         m_candidates.push_back(
             Node{next, parent, step, shifts, table, bound, rank(next, bound),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
@@ -561,6 +568,7 @@ private:
 
     int m_width;
     int m_maxSlides;
+    int m_slides = 0;  // of the layer being built
     int m_stall;
     std::uint64_t m_seed;
     std::optional<Clock::time_point> m_deadline;

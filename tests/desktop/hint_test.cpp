@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -137,7 +138,8 @@ TEST_F(HintWorkerTest, TheLoopStepsOnWhileItSolvesAndASecondAskDoesNothing) {
 }
 
 TEST_F(HintWorkerTest, FollowingTheHintReusesTheSolutionAndLeavingItSolvesAgain) {
-    const Solution expected = quickSolve(position());
+    const Position start = position();
+    const Solution expected = quickSolve(start);
     ASSERT_GE(expected.moves.size(), 3u);
     ASSERT_EQ(m_worker->ask(), Asked::Started);
     ASSERT_EQ(release(), expected.moves[0]);
@@ -151,15 +153,26 @@ TEST_F(HintWorkerTest, FollowingTheHintReusesTheSolutionAndLeavingItSolvesAgain)
     }
     EXPECT_EQ(m_worker->solvesStarted(), 1);
 
-    // A move of the player's own that leaves the solution: the next hint is solved afresh.
+    // A move of the player's own that leaves the solution (lands on none of its positions,
+    // earlier or later): the next hint is solved afresh.
     const Position now = position();
+    std::vector<game::solver::PositionKey> onPlan;
+    Position along = start;
+    onPlan.push_back(along.key());
+    for (std::size_t i = 0; i < expected.moves.size(); ++i) {
+        ASSERT_TRUE(game::solver::apply(along, expected.moves[i]));
+        onPlan.push_back(along.key());
+    }
+    bool left = false;
     for (const Move& move : game::solver::legalMoves(now)) {
         Position after = now;
         game::solver::apply(after, move);
-        if (move == expected.moves[2] || after.key() == now.key()) continue;
+        if (std::find(onPlan.begin(), onPlan.end(), after.key()) != onPlan.end()) continue;
         play(move);
+        left = true;
         break;
     }
+    ASSERT_TRUE(left);
     EXPECT_EQ(m_worker->ask(), Asked::Started);
     EXPECT_EQ(m_worker->solvesStarted(), 2);
     const std::optional<Move> shown = release();

@@ -91,6 +91,43 @@ TEST(PositionTest, FromTextRefusesLayoutsTheGameCannotShow) {
     }
 }
 
+TEST(PositionTest, ShiftFreeKeyIgnoresOnlyWhereTheColumnsStand) {
+    // Parked balls in both columns, one of them off the board, so shifts carry balls.
+    const Position start =
+        fromRows({"R......", "..RRRR.", ".GGGGGB", ".BBBB..", ".YYYYY.", ".PPPPP.", "......."},
+                 rules::kRaised, rules::kCentred);
+    std::mt19937 random(7);
+    Position p = start;
+    for (int n = 0; n < 200; ++n) {
+        const ParkColumn column = n % 2 == 0 ? ParkColumn::Left : ParkColumn::Right;
+        const Shift shift = random() % 2 == 0 ? Shift::Up : Shift::Down;
+        const PositionKey before = p.key();
+        if (!apply(p, Move::shiftOf(column, shift))) continue;
+        EXPECT_NE(p.key(), before);
+        ASSERT_EQ(p.shiftFreeKey(), start.shiftFreeKey()) << p.text();
+    }
+    // Every slide changes it, from the start and from random positions.
+    std::vector<Position> froms{start};
+    for (int n = 0; n < 20; ++n) froms.push_back(randomReachable(random, 300));
+    for (const Position& from : froms) {
+        for (const Move& m : legalMoves(from)) {
+            if (m.kind != Move::Kind::Slide) continue;
+            Position next = from;
+            ASSERT_TRUE(apply(next, m));
+            EXPECT_NE(next.shiftFreeKey(), from.shiftFreeKey()) << m.text() << "\n" << from.text();
+        }
+    }
+    // The same cells in the other column, or another colour, are another state.
+    const Position mirrored =
+        fromRows({"......R", ".RRRR..", "BGGGGG.", "..BBBB.", ".YYYYY.", ".PPPPP.", "......."},
+                 rules::kCentred, rules::kRaised);
+    EXPECT_NE(mirrored.shiftFreeKey(), start.shiftFreeKey());
+    const Position recoloured =
+        fromRows({"R......", "..RRRR.", ".GGGGGY", ".BBBB..", ".YYYYB.", ".PPPPP.", "......."},
+                 rules::kRaised, rules::kCentred);
+    EXPECT_NE(recoloured.shiftFreeKey(), start.shiftFreeKey());
+}
+
 TEST(PositionTest, DealPutsEachBallsColourOnItsBoardSlot) {
     std::array<int, 25> order{};
     std::iota(order.begin(), order.end(), 1);
