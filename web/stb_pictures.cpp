@@ -99,6 +99,17 @@ const RgbaPicture& StbPictures::picture(const std::string& file) {
 }
 
 Size StbPictures::imageSize(const std::string& file) {
+    // Sized by the header, decoded when first drawn: a sprite is sized by its picture's base
+    // before its scale may choose the class's variant, and that base need never be decoded.
+    if (m_pictures.find(file) == m_pictures.end()) {
+        if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
+        Size size;
+        if (pngFileSize(assetFilePath(file), size) && size.width <= kMaxSide &&
+            size.height <= kMaxSide) {
+            m_headerSizes.emplace(file, size);
+            return size;
+        }
+    }
     const RgbaPicture& p = picture(file);
     if (p.placeholder) return kPlaceholderImageSize;
     return Size{static_cast<float>(p.width), static_cast<float>(p.height)};

@@ -132,6 +132,20 @@ bool SdlImageCache::decode(const std::vector<std::uint8_t>& bytes, Picture& out,
 }
 
 Size SdlImageCache::imageSize(const std::string& file) {
+    // Sized by the header, decoded when first drawn: a sprite is sized by its picture's base
+    // before its scale may choose the class's variant, and that base need never be decoded.
+    if (find(file) == nullptr) {
+        if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
+        Size size;
+        if (pngFileSize(assetFilePath(file), size) &&
+            pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
+                               static_cast<std::uint64_t>(size.height))
+                .empty()) {
+            m_headerSizes.emplace(file, size);
+            return size;
+        }
+    }
+    // Missing, not a PNG or too large: decoding reports it once and gives the placeholder.
     const Picture& p = picture(file);
     if (p.surface == nullptr) return kPlaceholderImageSize;
     return Size{static_cast<float>(p.surface->w), static_cast<float>(p.surface->h)};

@@ -66,6 +66,7 @@ public:
         game::resetProcessValues();
         setAssetRoot(ROWSHIFT_ASSET_DIR);
         auto images = std::make_unique<SdlImageCache>();
+        m_images = images.get();
         auto fonts = std::make_unique<SdlFontCache>();
         auto renderer = SdlRenderer::createOffscreen(s.width, s.height, *images, *fonts);
         m_renderer = renderer.get();
@@ -89,6 +90,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     bool launched() const { return m_launched; }
+    const SdlImageCache& images() const { return *m_images; }
     void frames(int n) {
         for (int i = 0; i < n; ++i) Director::get().step(1.0f / 60.0f);
     }
@@ -173,6 +175,7 @@ private:
     }
 
     SdlRenderer* m_renderer = nullptr;
+    SdlImageCache* m_images = nullptr;
     bool m_launched = false;
     int m_width = 0;
     int m_height = 0;
@@ -207,6 +210,17 @@ TEST(ShapeRender, BallsAndRoundButtonsShowRoundOnPhonesAndTablets) {
                 EXPECT_NEAR(tabletButtons[i], 1.0f, 0.1f);
             } else {
                 EXPECT_NEAR(upperRatio(buttons[i]) / tabletButtons[i], 1.0f, 0.03f);
+            }
+        }
+
+        // A sprite is sized by its base picture before the game scales it; what is decoded is
+        // only what is drawn.
+        const std::string shape = s.shape;
+        if (shape != "3x4") {
+            for (const char* name : {"Mainscreen_BG.png", "Rank_BTN.png", "Intro_Board.png"}) {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(g.images().find(name), nullptr);
+                EXPECT_NE(g.images().find(shape + "/" + name), nullptr);
             }
         }
 
