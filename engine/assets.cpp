@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -24,6 +25,8 @@ std::string& currentClass() {
 
 // 3:4 tablets, 9:16 phones, and the 9:19.5 to 9:20 phones of today.
 constexpr std::array<ShapeClass, 3> kClasses{{{"3x4", 3, 4}, {"9x16", 9, 16}, {"9x20", 9, 20}}};
+// The shape the base pictures are drawn for.
+constexpr double kBaseAspect = 3.0 / 4.0;
 
 std::string joined(const std::string& dir, std::string_view name) {
     if (dir.empty()) return std::string(name);
@@ -76,8 +79,8 @@ const std::string& shapeClass() {
     return currentClass();
 }
 
-std::string resolveAsset(const std::string& dir, std::string_view name) {
-    if (!currentClass().empty()) {
+std::string resolveAsset(const std::string& dir, std::string_view name, bool classVariant) {
+    if (classVariant && !currentClass().empty()) {
         std::string variant = currentClass() + "/" + std::string(name);
         if (isRegularFile(joined(dir, variant))) return variant;
     }
@@ -89,7 +92,15 @@ std::string assetPath(std::string_view name) {
 }
 
 bool readAsset(std::string_view name, std::vector<std::uint8_t>& out) {
-    const std::string path = assetPath(name);
+    return readAssetFile(resolveAsset(root(), name), out);
+}
+
+std::string assetFilePath(std::string_view file) {
+    return joined(root(), file);
+}
+
+bool readAssetFile(std::string_view file, std::vector<std::uint8_t>& out) {
+    const std::string path = assetFilePath(file);
     // Non-blocking open, so that a FIFO in an asset's place cannot hang the frame; only a
     // regular file is an asset.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -114,6 +125,35 @@ bool readAsset(std::string_view name, std::vector<std::uint8_t>& out) {
         got += static_cast<std::size_t>(n);
     }
     out.resize(got);
+    return true;
+}
+
+bool drawnWithClassSqueeze(float scaleX, float scaleY) {
+    if (scaleX == 0.0f || scaleY == 0.0f) return false;
+    const auto it = std::find_if(kClasses.begin(), kClasses.end(),
+                                 [](const ShapeClass& c) { return c.name == currentClass(); });
+    if (it == kClasses.end()) return false;
+    // How much narrower than the base's 3:4 the class is: what the game's (Scale_X, Scale_Y)
+    // does to a picture there. A mirrored node squeezes as much.
+    const double squeeze = std::log(double(it->width) / double(it->height) / kBaseAspect);
+    const double drawn = std::log(std::fabs(double{scaleX}) / std::fabs(double{scaleY}));
+    return std::fabs(drawn - squeeze) < std::fabs(drawn);
+}
+
+void PictureChoice::choose(std::string name, float scaleX, float scaleY) {
+    m_name = std::move(name);
+    if (scaleX != 0.0f && scaleY != 0.0f) m_forClass = drawnWithClassSqueeze(scaleX, scaleY);
+    m_file = resolveAsset(root(), m_name, m_forClass);
+}
+
+bool PictureChoice::rescale(float scaleX, float scaleY) {
+    if (scaleX == 0.0f || scaleY == 0.0f) return false;
+    const bool forClass = drawnWithClassSqueeze(scaleX, scaleY);
+    if (forClass == m_forClass) return false;
+    m_forClass = forClass;
+    std::string file = resolveAsset(root(), m_name, m_forClass);
+    if (file == m_file) return false;
+    m_file = std::move(file);
     return true;
 }
 

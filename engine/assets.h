@@ -32,11 +32,42 @@ void setShapeClass(std::string_view name);
 const std::string& shapeClass();
 
 /// The name, relative to `dir`, of the file that stands for asset `name`: the current class's
-/// variant when that file is there, else `name` itself.
-std::string resolveAsset(const std::string& dir, std::string_view name);
+/// variant when `classVariant` and that file is there, else `name` itself.
+std::string resolveAsset(const std::string& dir, std::string_view name, bool classVariant = true);
 /// Path of the file that stands for a named asset under the asset root.
 std::string assetPath(std::string_view name);
 /// Reads the whole file that stands for a named asset; false when it cannot be read.
 bool readAsset(std::string_view name, std::vector<std::uint8_t>& out);
+/// The same for a file already resolved (a picture's file): its own path, no variant looked for.
+std::string assetFilePath(std::string_view file);
+bool readAssetFile(std::string_view file, std::vector<std::uint8_t>& out);
+
+/// Whether a node scaled by (scaleX, scaleY) squeezes its picture the way the current class
+/// squeezes the base pictures: its width over height is nearer the class's squeeze than 1,
+/// compared as ratios. A class variant is drawn to undo that squeeze, so it belongs only
+/// there; a uniform scale (unscaled, or a press that scales both sides) wants the base. False
+/// with no class or a zero scale.
+bool drawnWithClassSqueeze(float scaleX, float scaleY);
+
+/// The file a node shows for a picture name: its class variant where the node draws it
+/// squeezed as the class does, else the base. Picture sizes and pixels are read by this file
+/// (relative to the asset root), so the content size follows the picture actually shown.
+class PictureChoice {
+public:
+    /// Chooses the file for `name` on a node scaled by (scaleX, scaleY).
+    void choose(std::string name, float scaleX, float scaleY);
+    /// Chooses again for a new scale; true when the file changed. A zero scale (nothing shows)
+    /// keeps the choice, so a node that grows from nothing does not switch on the way.
+    bool rescale(float scaleX, float scaleY);
+    const std::string& name() const { return m_name; }
+    const std::string& file() const { return m_file; }
+    /// True while the file is the class's variant.
+    bool showsVariant() const { return m_file != m_name; }
+
+private:
+    std::string m_name;
+    std::string m_file;
+    bool m_forClass = false;
+};
 
 }  // namespace rs

@@ -147,9 +147,11 @@ void Node::setContentSize(Size s) {
 }
 
 void Node::setScale(float sx, float sy) {
+    if (sx == m_scaleX && sy == m_scaleY) return;
     m_scaleX = sx;
     m_scaleY = sy;
     m_transformDirty = true;
+    scaleChanged();
 }
 
 void Node::setRotation(float degrees) {

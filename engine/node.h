@@ -125,6 +125,10 @@ public:
     /// Draws the node itself (nothing for a plain node).
     virtual void draw(Renderer& renderer, const Affine& world);
 
+protected:
+    /// Called once the scale has changed: what a node shows may depend on it.
+    virtual void scaleChanged() {}
+
 private:
     // The director and transitions move whole scenes in and out of the running tree.
     friend class Director;

@@ -209,6 +209,9 @@ struct ParticleSystem::Impl {
     bool loaded = false;
     Config cfg;
     std::string textureKey;
+    // A texture from a file is chosen like a sprite's picture, by the emitter's scale.
+    bool textureFromFile = false;
+    PictureChoice textureFile;
     Size textureSize;
     std::vector<Particle> particles;
     float emitCounter = 0;
@@ -357,6 +360,7 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
     im.active = false;
     im.particles.clear();
     im.textureKey.clear();
+    im.textureFromFile = false;
     im.seed(sourceName);
 
     auto fail = [&](const std::string& why) {
@@ -468,7 +472,9 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
         im.textureKey = key;
     } else if (!textureFile.empty()) {
         // A missing file is the picture cache's business: it reports it and shows a placeholder.
-        im.textureKey = textureFile;
+        im.textureFromFile = true;
+        im.textureFile.choose(textureFile, scaleX(), scaleY());
+        im.textureKey = im.textureFile.file();
     } else {
         return fail("no \"textureFileName\" or \"textureImageData\"");
     }
@@ -494,6 +500,13 @@ bool ParticleSystem::isEmpty() const {
 
 bool ParticleSystem::isActive() const {
     return m_impl->loaded && m_impl->active;
+}
+
+void ParticleSystem::scaleChanged() {
+    Impl& im = *m_impl;
+    if (!im.textureFromFile || !im.textureFile.rescale(scaleX(), scaleY())) return;
+    im.textureKey = im.textureFile.file();
+    im.textureSize = Director::get().images().imageSize(im.textureKey);
 }
 
 const std::string& ParticleSystem::textureKey() const {
@@ -616,6 +629,13 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world) {
     if (im.cfg.positionType == 1) parentToNode = nodeToParent().inverse();
     const float aspect =
         im.textureSize.width > 0 ? im.textureSize.height / im.textureSize.width : 1.0f;
+    // A class variant is drawn widened to undo this node's squeeze, which a particle's turn
+    // would carry onto its height: each one turns where the squeeze is undone, so it shows
+    // round at every angle. The base turns in the node's own space, as ever.
+    float squeeze = 1.0f;
+    if (im.textureFromFile && im.textureFile.showsVariant() && scaleX() != 0 && scaleY() != 0) {
+        squeeze = std::fabs(scaleX() / scaleY());
+    }
     DrawItem item;
     item.kind = DrawItem::Kind::Image;
     item.node = this;
@@ -634,14 +654,15 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world) {
         const float r = p.rotation * kPi / 180.0f;
         const float cs = std::cos(r);
         const float sn = std::sin(r);
-        // Clockwise rotation about the particle's centre.
+        // Clockwise rotation about the particle's centre, between undoing the squeeze and
+        // doing it again.
         Affine local;
         local.a = cs;
-        local.b = -sn;
-        local.c = sn;
+        local.b = -sn * squeeze;
+        local.c = sn / squeeze;
         local.d = cs;
-        local.tx = at.x - (cs * w / 2 + sn * h / 2);
-        local.ty = at.y - (-sn * w / 2 + cs * h / 2);
+        local.tx = at.x - (local.a * w / 2 + local.c * h / 2);
+        local.ty = at.y - (local.b * w / 2 + local.d * h / 2);
         item.world = world * local;
         item.size = {w, h};
         item.tint = {channel(p.color[0]), channel(p.color[1]), channel(p.color[2]),

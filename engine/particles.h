@@ -25,13 +25,17 @@ public:
     bool isEmpty() const;
     /// Still emitting: loaded, and its duration (if any) not yet over.
     bool isActive() const;
-    /// The picture the particles show: a file name, or the key of an embedded texture.
+    /// The picture the particles show: a file (relative to the asset root, chosen as a
+    /// sprite's picture is), or the key of an embedded texture.
     const std::string& textureKey() const;
     void onEnter() override;
     void update(float dt) override;
     void draw(Renderer& renderer, const Affine& world) override;
 
     struct Impl;
+
+protected:
+    void scaleChanged() override;
 
 private:
     std::unique_ptr<Impl> m_impl;

@@ -34,6 +34,14 @@ bool pngSize(const std::uint8_t* data, std::size_t length, Size& out) {
     return true;
 }
 
+bool pngFileSize(const std::string& path, Size& out) {
+    std::uint8_t header[kPngHeaderBytes] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return pngSize(header, static_cast<std::size_t>(in.gcount()), out);
+}
+
 std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height) {
     if (width <= kMaxPictureSide && height <= kMaxPictureSide &&
         width * height <= kMaxPicturePixels) {
@@ -51,17 +59,10 @@ Size PngHeaderImageInfo::imageSize(const std::string& file) {
     auto it = m_sizes.find(file);
     if (it != m_sizes.end()) return it->second;
 
-    const std::string resolved = resolveAsset(m_dir, file);
-    const std::string path = m_dir.empty() ? resolved : m_dir + "/" + resolved;
-    std::uint8_t header[kPngHeaderBytes] = {};
-    std::size_t got = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        in.read(reinterpret_cast<char*>(header), sizeof header);
-        got = static_cast<std::size_t>(in.gcount());
-    }
+    // Already the file to show (a sprite chooses it): no variant is looked for here.
+    const std::string path = m_dir.empty() ? file : m_dir + "/" + file;
     Size size;
-    if (!pngSize(header, got, size)) {
+    if (!pngFileSize(path, size)) {
         RS_LOGE("engine", "cannot read picture \"%s\": using a %gx%g placeholder", file.c_str(),
                 static_cast<double>(kPlaceholderImageSize.width),
                 static_cast<double>(kPlaceholderImageSize.height));

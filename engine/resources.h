@@ -14,7 +14,8 @@ namespace rs {
 class ImageInfo {
 public:
     virtual ~ImageInfo() = default;
-    /// Size of the picture in pixels; a missing or undecodable file gives the placeholder size.
+    /// Size of the picture in pixels, as its header gives it (pixels are decoded when first
+    /// drawn); a missing file, one that is not a PNG or one too large gives the placeholder size.
     virtual Size imageSize(const std::string& file) = 0;
     /// Makes encoded picture bytes (PNG) available under `key`, for pictures that arrive
     /// inside other files. Returns false when the bytes are not a picture.
@@ -49,6 +50,9 @@ private:
 
 /// Reads width and height from PNG bytes; false when they are not a PNG.
 bool pngSize(const std::uint8_t* data, std::size_t length, Size& out);
+/// The same from the header of the file at `path`, reading nothing more; false when it cannot
+/// be read or is not a PNG.
+bool pngFileSize(const std::string& path, Size& out);
 
 /// The largest picture decoded (files, embedded textures, text): at most this many pixels a
 /// side, the largest texture common phone GPUs take...

@@ -22,15 +22,21 @@ Sprite::Sprite(std::string file) {
 }
 
 void Sprite::setPicture(const std::string& file) {
-    m_file = file;
-    setContentSize(Director::get().images().imageSize(m_file));
+    m_picture.choose(file, scaleX(), scaleY());
+    setContentSize(Director::get().images().imageSize(m_picture.file()));
+}
+
+void Sprite::scaleChanged() {
+    if (m_picture.rescale(scaleX(), scaleY())) {
+        setContentSize(Director::get().images().imageSize(m_picture.file()));
+    }
 }
 
 void Sprite::draw(Renderer& renderer, const Affine& world) {
     DrawItem item;
     item.kind = DrawItem::Kind::Image;
     item.node = this;
-    item.content = m_file;
+    item.content = m_picture.file();
     item.world = world;
     item.size = contentSize();
     item.tint = tintOf(*this);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
 
@@ -11,8 +12,9 @@ namespace rs {
 
 struct Touch;
 
-/// A picture by file name, placed by its centre (anchor 0.5, 0.5). Content size = the
-/// picture's size in pixels.
+/// A picture by file name, placed by its centre (anchor 0.5, 0.5). Content size = the size in
+/// pixels of the file it shows: the picture's class variant while its scale squeezes it as the
+/// screen's class does, else the picture itself (see PictureChoice).
 class Sprite : public Node {
 public:
     explicit Sprite(std::string file);
@@ -21,11 +23,17 @@ public:
     }
     /// Replaces the picture; the content size follows it.
     void setPicture(const std::string& file);
-    const std::string& picture() const { return m_file; }
+    /// The picture's name, as given.
+    const std::string& picture() const { return m_picture.name(); }
+    /// The file shown for it, relative to the asset root.
+    const std::string& pictureFile() const { return m_picture.file(); }
     void draw(Renderer& renderer, const Affine& world) override;
 
+protected:
+    void scaleChanged() override;
+
 private:
-    std::string m_file;
+    PictureChoice m_picture;
 };
 
 /// A line of TTF text, placed by its centre. Content size comes from the font metrics.

@@ -39,6 +39,8 @@ public:
 private:
     bool decode(const std::vector<std::uint8_t>& bytes, RgbaPicture& out);
     std::map<std::string, RgbaPicture, std::less<>> m_pictures;
+    // Sizes read from headers, of pictures not decoded yet.
+    std::map<std::string, Size, std::less<>> m_headerSizes;
     RgbaPicture m_placeholder;
     std::uint64_t m_nextSerial = 1;
     int m_decodes = 0;

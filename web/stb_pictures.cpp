@@ -27,6 +27,13 @@ bool assetExists(const std::string& name) {
 }
 
 namespace {
+
+/// A picture's file is already chosen (see PictureChoice): no variant is looked for.
+bool pictureFileExists(const std::string& file) {
+    struct stat st;
+    return ::stat(assetFilePath(file).c_str(), &st) == 0;
+}
+
 constexpr const char* kTag = "pictures";
 constexpr int kPlaceholderSide = 64;
 /// Larger pictures are refused rather than decoded (no picture of the game comes near).
@@ -81,10 +88,10 @@ const RgbaPicture& StbPictures::picture(const std::string& file) {
     if (it != m_pictures.end()) return it->second.placeholder ? m_placeholder : it->second;
     RgbaPicture& slot = m_pictures[file];
     std::vector<std::uint8_t> bytes;
-    if (!assetExists(file)) {
+    if (!pictureFileExists(file)) {
         RS_LOGD(kTag, "picture \"%s\" is not there: a placeholder is shown", file.c_str());
         slot.placeholder = true;
-    } else if (!readAsset(file, bytes) || !decode(bytes, slot)) {
+    } else if (!readAssetFile(file, bytes) || !decode(bytes, slot)) {
         RS_LOGE(kTag, "cannot decode picture \"%s\": a placeholder is shown", file.c_str());
         slot.placeholder = true;
     }
@@ -92,6 +99,17 @@ const RgbaPicture& StbPictures::picture(const std::string& file) {
 }
 
 Size StbPictures::imageSize(const std::string& file) {
+    // Sized by the header, decoded when first drawn: a sprite is sized by its picture's base
+    // before its scale may choose the class's variant, and that base need never be decoded.
+    if (m_pictures.find(file) == m_pictures.end()) {
+        if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
+        Size size;
+        if (pngFileSize(assetFilePath(file), size) && size.width <= kMaxSide &&
+            size.height <= kMaxSide) {
+            m_headerSizes.emplace(file, size);
+            return size;
+        }
+    }
     const RgbaPicture& p = picture(file);
     if (p.placeholder) return kPlaceholderImageSize;
     return Size{static_cast<float>(p.width), static_cast<float>(p.height)};

@@ -79,9 +79,9 @@ const SdlImageCache::Picture& SdlImageCache::picture(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     Picture p = m_placeholder;
     std::string why;
-    if (!readAsset(file, bytes) || bytes.empty()) {
+    if (!readAssetFile(file, bytes) || bytes.empty()) {
         RS_LOGE(kTag, "cannot read picture \"%s\" (%s): showing a placeholder", file.c_str(),
-                assetPath(file).c_str());
+                assetFilePath(file).c_str());
     } else {
         ++m_decodes;
         if (!decode(bytes, p, why)) {
@@ -132,6 +132,20 @@ bool SdlImageCache::decode(const std::vector<std::uint8_t>& bytes, Picture& out,
 }
 
 Size SdlImageCache::imageSize(const std::string& file) {
+    // Sized by the header, decoded when first drawn: a sprite is sized by its picture's base
+    // before its scale may choose the class's variant, and that base need never be decoded.
+    if (find(file) == nullptr) {
+        if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
+        Size size;
+        if (pngFileSize(assetFilePath(file), size) &&
+            pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
+                               static_cast<std::uint64_t>(size.height))
+                .empty()) {
+            m_headerSizes.emplace(file, size);
+            return size;
+        }
+    }
+    // Missing, not a PNG or too large: decoding reports it once and gives the placeholder.
     const Picture& p = picture(file);
     if (p.surface == nullptr) return kPlaceholderImageSize;
     return Size{static_cast<float>(p.surface->w), static_cast<float>(p.surface->h)};

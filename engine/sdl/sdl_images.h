@@ -52,6 +52,8 @@ private:
     bool decode(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& why);
 
     std::map<std::string, Picture, std::less<>> m_pictures;
+    // Sizes read from headers, of pictures not decoded yet.
+    std::map<std::string, Size, std::less<>> m_headerSizes;
     Picture m_placeholder;
     std::uint64_t m_nextSerial = 1;
     int m_decodes = 0;

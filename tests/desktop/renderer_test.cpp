@@ -195,6 +195,16 @@ TEST_F(SdlDrawing, MissingPictureIsOneErrorAndAVisiblePlaceholder) {
     EXPECT_EQ(m_images.imageSize("broken.png"), kPlaceholderImageSize);
     frame({image("broken.png", translate(0, 0), {64, 64})});
     EXPECT_EQ(m_log.count("broken.png"), 1);
+
+    // A whole header on cut-off data: sized by the header, which is read before the pixels
+    // (they are decoded when first drawn), and then drawn as the placeholder, reported once.
+    const std::vector<std::uint8_t> halves = testing::readBytes(m_dir.file("halves.png"));
+    testing::writeFile(m_dir.file("cut.png"), std::string(halves.begin(), halves.begin() + 40));
+    EXPECT_EQ(m_images.imageSize("cut.png"), (Size{20, 10}));
+    EXPECT_EQ(m_log.count("cut.png"), 0);
+    for (int i = 0; i < 2; ++i) frame({image("cut.png", translate(0, 0), {64, 64})});
+    EXPECT_EQ(m_log.count("cut.png"), 1);
+    EXPECT_TRUE(near(at(4, 80 - 60), Color4{255, 0, 255, 255}));
 }
 
 TEST_F(SdlDrawing, PicturesAreDecodedOncePerFile) {

@@ -15,6 +15,7 @@
 
 #include "engine/assets.h"
 #include "engine/director.h"
+#include "engine/particles.h"
 #include "engine/sdl/sdl_fonts.h"
 #include "engine/sdl/sdl_images.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -65,6 +66,7 @@ public:
         game::resetProcessValues();
         setAssetRoot(ROWSHIFT_ASSET_DIR);
         auto images = std::make_unique<SdlImageCache>();
+        m_images = images.get();
         auto fonts = std::make_unique<SdlFontCache>();
         auto renderer = SdlRenderer::createOffscreen(s.width, s.height, *images, *fonts);
         m_renderer = renderer.get();
@@ -88,6 +90,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     bool launched() const { return m_launched; }
+    const SdlImageCache& images() const { return *m_images; }
     void frames(int n) {
         for (int i = 0; i < n; ++i) Director::get().step(1.0f / 60.0f);
     }
@@ -108,14 +111,17 @@ public:
     /// The box of the pixels that change when each node is hidden, within the node's own
     /// rectangle; all in the same frame. A faint change (a soft drop shadow on a dark
     /// ground, antialiasing below about a fifth) is not counted.
-    std::vector<PixelBox> drawnBoxes(const std::vector<Node*>& nodes) {
+    /// `within`, when given, is where to look instead of the node's rectangle (in the scene).
+    std::vector<PixelBox> drawnBoxes(const std::vector<Node*>& nodes,
+                                     const std::vector<Rect>& within = {}) {
         const std::vector<Uint32> with = shot();
         for (Node* n : nodes) n->setVisible(false);
         const std::vector<Uint32> without = shot();
         for (Node* n : nodes) n->setVisible(true);
         std::vector<PixelBox> boxes;
-        for (const Node* n : nodes) {
-            const Rect r = n->boundingBox();  // the layer fills the scene
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            // The layer fills the scene.
+            const Rect r = k < within.size() ? within[k] : nodes[k]->boundingBox();
             const Vec2 a = pixelOf(Vec2{r.origin.x, r.origin.y + r.size.height});
             const Vec2 b = pixelOf(Vec2{r.origin.x + r.size.width, r.origin.y});
             PixelBox box{m_width, m_height, -1, -1};
@@ -169,6 +175,7 @@ private:
     }
 
     SdlRenderer* m_renderer = nullptr;
+    SdlImageCache* m_images = nullptr;
     bool m_launched = false;
     int m_width = 0;
     int m_height = 0;
@@ -206,6 +213,17 @@ TEST(ShapeRender, BallsAndRoundButtonsShowRoundOnPhonesAndTablets) {
             }
         }
 
+        // A sprite is sized by its base picture before the game scales it; what is decoded is
+        // only what is drawn.
+        const std::string shape = s.shape;
+        if (shape != "3x4") {
+            for (const char* name : {"Mainscreen_BG.png", "Rank_BTN.png", "Intro_Board.png"}) {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(g.images().find(name), nullptr);
+                EXPECT_NE(g.images().find(shape + "/" + name), nullptr);
+            }
+        }
+
         // A game, its overlay gone.
         Director::get().replaceScene(Play_Screen::makeScene());
         g.frames(1);
@@ -225,6 +243,95 @@ TEST(ShapeRender, BallsAndRoundButtonsShowRoundOnPhonesAndTablets) {
             EXPECT_NEAR(ratio(box), 1.0f, 0.03f);
             EXPECT_LT(static_cast<float>(box.width()), pitch);
             EXPECT_GT(static_cast<float>(box.width()), 0.8f * pitch);
+        }
+
+        // The home and replay buttons at the board's foot are squeezed with the board, so
+        // they show the class's pictures; the result panel shows the same two files unscaled,
+        // so there they are the base pictures. Round in both places.
+        const std::vector<PixelBox> foot = g.drawnBoxes({game->Home_Btn, game->Replay_Btn});
+        game->Game_Over(0.0f);
+        g.frames(1);
+        ASSERT_NE(game->Result_Home_Item, nullptr);
+        const std::vector<PixelBox> panel =
+            g.drawnBoxes({game->Result_Home_Item, game->Result_Play_Item});
+        const std::pair<const char*, const std::vector<PixelBox>*> places[] = {
+            {"board", &foot}, {"result panel", &panel}};
+        for (const auto& [place, boxes] : places) {
+            for (std::size_t i = 0; i < boxes->size(); ++i) {
+                SCOPED_TRACE(std::string(place) + (i == 0 ? " home" : " replay"));
+                const PixelBox& box = (*boxes)[i];
+                ASSERT_GT(box.height(), 50);
+                EXPECT_NEAR(ratio(box), 1.0f, 0.03f);
+            }
+        }
+        EXPECT_EQ(game->Result_Home_Item->pictureFile(), "GameOver_Home.png");
+    }
+}
+
+/// One still, lasting flake of the menu's texture, `size` across, turned by `degrees`.
+std::string oneFlake(float size, float degrees) {
+    const std::string n = std::to_string(size);
+    const std::string turn = std::to_string(degrees);
+    return "<plist><dict><key>maxParticles</key><integer>1</integer>"
+           "<key>emissionRate</key><real>1000</real>"
+           "<key>particleLifespan</key><real>100</real>"
+           "<key>startParticleSize</key><real>" +
+           n +
+           "</real>"
+           "<key>finishParticleSize</key><real>" +
+           n +
+           "</real>"
+           "<key>rotationStart</key><real>" +
+           turn +
+           "</real>"
+           "<key>rotationEnd</key><real>" +
+           turn +
+           "</real>"
+           "<key>blendFuncSource</key><integer>770</integer>"
+           "<key>blendFuncDestination</key><integer>771</integer>"
+           "<key>textureFileName</key><string>snowflake.png</string></dict></plist>";
+}
+
+TEST(ShapeRender, SnowflakesShowRoundAtEveryTurn) {
+    // A six-armed flake is a little taller or wider by its turn: the tablet, where nothing
+    // is squeezed, is the measure at each turn.
+    std::vector<float> tablet;
+    for (const Surface& s : kSurfaces) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Game g(s);
+        ASSERT_TRUE(g.launched());
+        g.frames(1);
+        HelloWorld* menu = g.layer<HelloWorld>();
+        ASSERT_NE(menu, nullptr);
+        const std::string shape = s.shape;
+        const std::string flakeFile = shape == "3x4" ? "snowflake.png" : shape + "/snowflake.png";
+        EXPECT_EQ(menu->Snow_Particles->textureKey(), flakeFile);
+        menu->Snow_Particles->setVisible(false);
+        // Flakes of the menu's emitter turn every way: one, large, alone on the night sky
+        // above the title, loaded and then scaled as the menu's emitter is.
+        for (int turn = 0; turn < 8; ++turn) {
+            const float degrees = 22.5f * static_cast<float>(turn);
+            SCOPED_TRACE("turned " + std::to_string(degrees));
+            auto flake = std::make_unique<ParticleSystem>();
+            ASSERT_TRUE(flake->loadDescription(oneFlake(100, degrees), "snow_fall.plist"));
+            flake->setScale(menu->Scale_X, menu->Scale_Y);
+            flake->setPosition(384 * menu->Scale_X, 930 * menu->Scale_Y);
+            EXPECT_EQ(flake->textureKey(), flakeFile);
+            ParticleSystem* probe = menu->addChild(std::move(flake), 20);
+            g.frames(1);
+            ASSERT_EQ(probe->particleCount(), 1u);
+            const Vec2 at = probe->position();
+            const PixelBox box =
+                g.drawnBoxes({probe}, {Rect{{at.x - 90, at.y - 90}, {180, 180}}}).front();
+            ASSERT_GT(box.height(), 30);
+            if (tablet.size() < 8) {
+                tablet.push_back(ratio(box));
+                EXPECT_NEAR(tablet.back(), 1.0f, 0.1f);
+            } else {
+                EXPECT_NEAR(ratio(box) / tablet[static_cast<std::size_t>(turn)], 1.0f, 0.03f);
+            }
+            probe->removeFromParent();
+            g.frames(1);
         }
     }
 }

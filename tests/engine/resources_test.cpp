@@ -162,17 +162,91 @@ TEST_F(AssetDirTest, TheResolverPrefersTheClassVariantAndFallsBackToTheBase) {
         EXPECT_EQ(assetPath(c.name), (dir / c.expected).string());
     }
 
-    // Every reader goes through it: picture sizes and whole files.
+    // A picture's file is chosen before it is read: the readers of pictures take it as it is.
     setShapeClass("9x16");
+    EXPECT_EQ(resolveAsset(dir.string(), "ball.png", false), "ball.png");
     PngHeaderImageInfo images(dir.string());
-    EXPECT_EQ(images.imageSize("ball.png"), (Size{96, 72}));
+    EXPECT_EQ(images.imageSize("9x16/ball.png"), (Size{96, 72}));
+    EXPECT_EQ(images.imageSize("ball.png"), (Size{96, 96}));
     EXPECT_EQ(images.imageSize("line.png"), (Size{48, 520}));
+    // Whole files by name go through the resolver.
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(readAsset("music.mp3", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "narrow");
     setShapeClass("9x20");
     ASSERT_TRUE(readAsset("music.mp3", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "base");
+    setShapeClass("");
+    setAssetRoot(previous);
+}
+
+TEST(ShapeClassTest, OnlyAScaleNearerTheClassSqueezeThanUniformWantsTheVariant) {
+    struct Case {
+        std::string_view shape;
+        float scaleX;
+        float scaleY;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"9x16", 0.75f, 1.0f, true},   // the game's (Scale_X, Scale_Y)
+        {"9x16", 0.675f, 0.9f, true},  // pressed: both sides by 0.9
+        {"9x16", -0.75f, 1.0f, true},  // mirrored, as squeezed
+        {"9x16", 0.86f, 1.0f, true},   // the middle, as ratios, is 0.866
+        {"9x16", 0.87f, 1.0f, false},
+        {"9x16", 1.0f, 1.0f, false},   // unscaled: the result panel's buttons
+        {"9x16", 0.9f, 0.9f, false},   // uniform
+        {"9x16", 1.0f, 0.75f, false},  // squeezed the other way
+        {"9x20", 0.6f, 1.0f, true},
+        {"9x20", 0.615f, 1.0f, true},  // a 9:19.5 phone in the 9:20 class
+        {"9x20", 1.2f, 1.2f, false},
+        {"3x4", 0.75f, 1.0f, false},  // the base's own shape: no squeeze to undo
+        {"", 0.6f, 1.0f, false},
+        {"9x16", 0.0f, 1.0f, false},  // shows nothing
+        {"9x16", 0.75f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " " + ::testing::PrintToString(c.scaleX) + " x " +
+                     ::testing::PrintToString(c.scaleY));
+        setShapeClass(c.shape);
+        EXPECT_EQ(drawnWithClassSqueeze(c.scaleX, c.scaleY), c.expected);
+    }
+    setShapeClass("");
+}
+
+TEST_F(AssetDirTest, APictureChoiceFollowsItsScaleAndKeepsItThroughNothing) {
+    write("ball.png", pngHeader(96, 96));
+    write("line.png", pngHeader(48, 520));
+    std::filesystem::create_directories(dir / "9x16");
+    write("9x16/ball.png", pngHeader(128, 96));
+    const std::string previous = assetRoot();
+    setAssetRoot(dir.string());
+    setShapeClass("9x16");
+
+    PictureChoice ball;
+    ball.choose("ball.png", 1, 1);
+    EXPECT_EQ(ball.file(), "ball.png");
+    EXPECT_TRUE(ball.rescale(0.75f, 1));
+    EXPECT_EQ(ball.file(), "9x16/ball.png");
+    EXPECT_EQ(ball.name(), "ball.png");
+    EXPECT_FALSE(ball.rescale(0.675f, 0.9f));  // a press keeps it
+    EXPECT_FALSE(ball.rescale(0, 0));          // so does growing from nothing
+    EXPECT_EQ(ball.file(), "9x16/ball.png");
+    EXPECT_TRUE(ball.rescale(2, 2));
+    EXPECT_EQ(ball.file(), "ball.png");
+    ball.choose("ball.png", 0, 1);  // a new name at a zero scale: the choice of before
+    EXPECT_EQ(ball.file(), "ball.png");
+
+    PictureChoice line;  // no variant: the base at every scale
+    line.choose("line.png", 0.75f, 1);
+    EXPECT_EQ(line.file(), "line.png");
+    EXPECT_FALSE(line.rescale(1, 1));
+    EXPECT_FALSE(line.rescale(0.75f, 1));
+    EXPECT_EQ(line.file(), "line.png");
+
+    setShapeClass("9x20");  // a class with no folder: the base
+    PictureChoice other;
+    other.choose("ball.png", 0.6f, 1);
+    EXPECT_EQ(other.file(), "ball.png");
     setShapeClass("");
     setAssetRoot(previous);
 }

@@ -73,5 +73,46 @@ TEST_F(ShapeTouch, TouchAreasAreTheSameAtEveryShape) {
     }
 }
 
+TEST_F(ShapeTouch, TheBoardsButtonsShowTheirClassPictureAndAnswerWhereItIsDrawn) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.shape);
+        open(shape.width, shape.height);
+        const std::string prefix =
+            std::string(shape.shape) == "3x4" ? "" : shape.shape + std::string("/");
+        for (rs::Sprite* button : {s().Home_Btn, s().Replay_Btn}) {
+            SCOPED_TRACE(button->picture());
+            EXPECT_EQ(button->pictureFile(), prefix + button->picture());
+            EXPECT_EQ(button->contentSize(), fileSize(button->pictureFile()));
+            // Its box, the touch area, is as round as the button shows.
+            const rs::Rect box = button->boundingBox();
+            EXPECT_NEAR(box.size.width / box.size.height, 1.0f, 0.03f);
+        }
+
+        // Just inside the side of the round box: on a phone the squeezed base was narrower.
+        startGame();
+        const rs::Rect home = s().Home_Btn->boundingBox();
+        down(rs::Vec2{home.maxX() - 1, home.origin.y + home.size.height / 2});
+        EXPECT_TRUE(h().director().isSceneChangePending());
+        // The press scales both sides alike: the picture stays.
+        h().frames(6);
+        EXPECT_LT(s().Home_Btn->scaleY(), 1.0f);
+        EXPECT_EQ(s().Home_Btn->pictureFile(), prefix + "GameOver_Home.png");
+    }
+}
+
+TEST_F(ShapeTouch, TheResultPanelShowsTheSameButtonsUnscaledAsTheirBasePictures) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.shape);
+        open(shape.width, shape.height);
+        startGame();
+        s().Game_Over(0.0f);
+        for (const rs::MenuItem* item : {s().Result_Home_Item, s().Result_Play_Item}) {
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->pictureFile(), item->picture());
+            EXPECT_EQ(item->contentSize(), fileSize(item->picture()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rs::game::testing

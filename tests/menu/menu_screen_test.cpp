@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/events.h"
 #include "engine/log.h"
@@ -341,10 +342,11 @@ class MenuCrossingTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        // Narrower than their resting distance, tall enough to overlap on screen while rising.
-        h.images().setSize("Rank_BTN.png", Size{180, 600});
-        h.images().setSize("sound_on.png", Size{180, 600});
-        h.images().setSize("sound_off.png", Size{180, 600});
+        // Narrower than their resting distance, tall enough to overlap on screen while rising;
+        // the files the buttons show on this screen are the class's.
+        for (const char* name : {"Rank_BTN.png", "sound_on.png", "sound_off.png"}) {
+            h.images().setSize(resolveAsset(assetRoot(), name), Size{180, 600});
+        }
     }
 };
 

@@ -179,6 +179,9 @@ TEST(StbPictures, DecodesTheGamePicturesOnceAndShowsAPlaceholderForOthers) {
     EXPECT_EQ(size.height, headers.imageSize("Ball_1.png").height);
     pictures.picture("Ball_1.png");
     EXPECT_EQ(pictures.decodeCount(), 1);
+    // A size is read from the header: a picture only sized, never drawn, is not decoded.
+    EXPECT_EQ(pictures.imageSize("Ball_3.png"), headers.imageSize("Ball_3.png"));
+    EXPECT_EQ(pictures.decodeCount(), 1);
 
     // Not there (its download failed, already reported by the page): no second line.
     EXPECT_TRUE(pictures.picture("Missing.png").placeholder);
