@@ -463,7 +463,14 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
             }
         };
         if (path) follow();
+        const auto late = [&] {
+            return options.deadline && std::chrono::steady_clock::now() > *options.deadline;
+        };
         for (int from = 0; path && from + 1 < static_cast<int>(path->size()) && budget > 0;) {
+            if (late()) {
+                budget = 0;
+                break;
+            }
             const int last = static_cast<int>(path->size()) - 1;
             std::unordered_map<ClassKey, int, ClassHash> lastAt;
             for (int k = from; k <= last; ++k) lastAt[classKey((*path)[k])] = k;

@@ -817,6 +817,9 @@ Solution solve(const Position& position, const SolveOptions& options) {
         SolveOptions beams = options;
         if (pass) {
             beams.seconds = options.seconds * (1 - kShortenShare);
+            shortening.deadline =
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(options.seconds));
             shortening.states = std::max(shortening.states,
                                          static_cast<std::size_t>(options.seconds * kShortenShare *
                                                                   kShortenStatesPerSecond));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -39,6 +40,8 @@ struct ShortenOptions {
     /// end, with `tailStates` states of its own, for a shorter way to any solved position.
     int tail = 0;
     std::size_t tailStates = 200'000;
+    /// Under a time budget: no stretch search starts after this.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 /// States per slide the search keeps by default.

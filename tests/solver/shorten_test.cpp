@@ -1,4 +1,5 @@
 #include <array>
+#include <chrono>
 #include <map>
 #include <random>
 #include <string>
@@ -185,6 +186,14 @@ TEST(ShortenTest, CutsADetour) {
         const Solution cut = shorten(start, longer);
         expectShortened(start, longer, cut);
         EXPECT_EQ(cut.slides, plain.slides);
+        // A time budget already spent: nothing is looked at and nothing cut (the shifts may
+        // still be put where the slides need them).
+        ShortenOptions late;
+        late.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        ShortenStats stats;
+        EXPECT_EQ(shorten(start, longer, late, &stats).slides, longer.slides);
+        EXPECT_EQ(stats.searches, 0);
+        EXPECT_EQ(stats.stretchesCut, 0);
     }
 }
 
