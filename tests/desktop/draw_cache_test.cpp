@@ -22,32 +22,14 @@
 #include "game/app/globals.h"
 #include "game/puzzle/play_screen.h"
 #include "test_util.h"
+#include "tests/support/draw_items.h"
 #include "tests/support/harness.h"
 
 namespace rs {
 namespace {
 
-Affine place(float x, float y, float degrees = 0) {
-    const float r = degrees * 3.14159265f / 180.0f;
-    Affine t;
-    t.a = std::cos(r);
-    t.b = -std::sin(r);
-    t.c = std::sin(r);
-    t.d = std::cos(r);
-    t.tx = x;
-    t.ty = y;
-    return t;
-}
-
-DrawItem picture(std::string_view file, const Affine& world, Size size, Color4 tint) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Image;
-    item.content = file;
-    item.world = world;
-    item.size = size;
-    item.tint = tint;
-    return item;
-}
+using testing::picture;
+using testing::place;
 
 /// A 160 x 120 software canvas over pictures with soft edges and half-transparent pixels, so
 /// scaling and blending both show in every pixel.

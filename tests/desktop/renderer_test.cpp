@@ -12,6 +12,7 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sprite.h"
 #include "test_util.h"
+#include "tests/support/draw_items.h"
 #include "tests/support/harness.h"
 
 namespace rs {
@@ -36,58 +37,17 @@ public:
 };
 
 using testing::near;
+using testing::picture;
+using testing::rotate;
+using testing::scale;
+using testing::solid;
+using testing::translate;
 
 constexpr Color4 kBlack{0, 0, 0, 255};
 constexpr Color4 kRed{255, 0, 0, 255};
 constexpr Color4 kGreen{0, 255, 0, 255};
 constexpr Color4 kBlue{0, 0, 255, 255};
 constexpr Color4 kWhite{255, 255, 255, 255};
-
-Affine translate(float x, float y) {
-    Affine t;
-    t.tx = x;
-    t.ty = y;
-    return t;
-}
-
-Affine scale(float sx, float sy) {
-    Affine t;
-    t.a = sx;
-    t.d = sy;
-    return t;
-}
-
-/// Degrees clockwise, as nodes rotate.
-Affine rotate(float degrees) {
-    const float r = degrees * 3.14159265f / 180.0f;
-    Affine t;
-    t.a = std::cos(r);
-    t.b = -std::sin(r);
-    t.c = std::sin(r);
-    t.d = std::cos(r);
-    return t;
-}
-
-DrawItem solid(Vec2 at, Size size, Color4 colour, Blend blend = Blend::Alpha) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Solid;
-    item.world = translate(at.x, at.y);
-    item.size = size;
-    item.tint = colour;
-    item.blend = blend;
-    return item;
-}
-
-DrawItem image(std::string_view file, const Affine& world, Size size,
-               Color4 tint = {255, 255, 255, 255}) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Image;
-    item.content = file;
-    item.world = world;
-    item.size = size;
-    item.tint = tint;
-    return item;
-}
 
 /// Pictures in a temporary asset folder, drawn by a 100 x 80 off-screen renderer.
 class SdlDrawing : public ::testing::Test {
@@ -143,7 +103,7 @@ TEST_F(SdlDrawing, SolidItemsLandWithYUpAndTheSurfaceScale) {
 
 TEST_F(SdlDrawing, PicturesShowUprightAndFollowRotation) {
     // Unrotated at (40,30): the picture's top row is the quad's top (smaller pixel y).
-    frame({image("halves.png", translate(40, 30), {20, 10})});
+    frame({picture("halves.png", translate(40, 30), {20, 10})});
     EXPECT_TRUE(near(at(50, 80 - 38), kGreen));  // upper half
     EXPECT_TRUE(near(at(50, 80 - 32), kBlue));   // lower half
     EXPECT_TRUE(near(at(41, 80 - 35), kRed));    // left columns
@@ -151,7 +111,7 @@ TEST_F(SdlDrawing, PicturesShowUprightAndFollowRotation) {
     // 90 degrees clockwise about the node's origin: local +x points down the screen, local +y
     // points right. So the picture's left column (red) is the top edge and its top half (green)
     // the right half.
-    frame({image("halves.png", translate(40, 60) * rotate(90), {20, 10})});
+    frame({picture("halves.png", translate(40, 60) * rotate(90), {20, 10})});
     EXPECT_TRUE(near(at(45, 80 - 58), kRed));
     EXPECT_TRUE(near(at(48, 80 - 50), kGreen));
     EXPECT_TRUE(near(at(42, 80 - 50), kBlue));
@@ -159,7 +119,7 @@ TEST_F(SdlDrawing, PicturesShowUprightAndFollowRotation) {
 }
 
 TEST_F(SdlDrawing, TintOpacityAndBlendModes) {
-    frame({image("white.png", translate(0, 0), {50, 40}, Color4{255, 0, 0, 128}),
+    frame({picture("white.png", translate(0, 0), {50, 40}, Color4{255, 0, 0, 128}),
            solid({60, 0}, {30, 30}, Color4{100, 0, 0, 255}),
            solid({60, 0}, {30, 30}, Color4{0, 100, 0, 255}, Blend::Additive),
            solid({0, 50}, {30, 20}, Color4{0, 0, 200, 0})});
@@ -171,11 +131,11 @@ TEST_F(SdlDrawing, TintOpacityAndBlendModes) {
 TEST_F(SdlDrawing, OpaquePicturesBlendWhenTheyAreFadedOrTurned) {
     // white.png has no transparent pixel; faded, it still shows what is under it.
     frame({solid({0, 0}, {100, 80}, Color4{0, 0, 200, 255}),
-           image("white.png", translate(0, 0), {40, 40}, Color4{255, 255, 255, 128})});
+           picture("white.png", translate(0, 0), {40, 40}, Color4{255, 255, 255, 128})});
     EXPECT_TRUE(near(at(20, 60), Color4{128, 128, 228, 255}, 4));
     // Turned by 45 degrees, the corners of its box keep what was there.
     frame({solid({0, 0}, {100, 80}, Color4{0, 0, 200, 255}),
-           image("white.png", translate(50, 40) * rotate(45) * translate(-20, -20), {40, 40})});
+           picture("white.png", translate(50, 40) * rotate(45) * translate(-20, -20), {40, 40})});
     EXPECT_TRUE(near(at(50, 40), kWhite));
     EXPECT_TRUE(near(at(32, 22), Color4{0, 0, 200, 255}));  // top left corner of the box
     EXPECT_TRUE(near(at(68, 58), Color4{0, 0, 200, 255}));
@@ -183,7 +143,7 @@ TEST_F(SdlDrawing, OpaquePicturesBlendWhenTheyAreFadedOrTurned) {
 
 TEST_F(SdlDrawing, MissingPictureIsOneErrorAndAVisiblePlaceholder) {
     EXPECT_EQ(m_images.imageSize("nope.png"), kPlaceholderImageSize);
-    for (int i = 0; i < 3; ++i) frame({image("nope.png", translate(0, 0), {64, 64})});
+    for (int i = 0; i < 3; ++i) frame({picture("nope.png", translate(0, 0), {64, 64})});
     EXPECT_EQ(m_images.imageSize("nope.png"), kPlaceholderImageSize);
     EXPECT_EQ(m_log.count("nope.png"), 1);
     // The checkerboard: magenta and black squares of 8 pixels, magenta at the top left.
@@ -193,7 +153,7 @@ TEST_F(SdlDrawing, MissingPictureIsOneErrorAndAVisiblePlaceholder) {
     // Undecodable bytes: the same.
     testing::writeFile(m_dir.file("broken.png"), "not a png at all");
     EXPECT_EQ(m_images.imageSize("broken.png"), kPlaceholderImageSize);
-    frame({image("broken.png", translate(0, 0), {64, 64})});
+    frame({picture("broken.png", translate(0, 0), {64, 64})});
     EXPECT_EQ(m_log.count("broken.png"), 1);
 
     // A whole header on cut-off data: sized by the header, which is read before the pixels
@@ -202,7 +162,7 @@ TEST_F(SdlDrawing, MissingPictureIsOneErrorAndAVisiblePlaceholder) {
     testing::writeFile(m_dir.file("cut.png"), std::string(halves.begin(), halves.begin() + 40));
     EXPECT_EQ(m_images.imageSize("cut.png"), (Size{20, 10}));
     EXPECT_EQ(m_log.count("cut.png"), 0);
-    for (int i = 0; i < 2; ++i) frame({image("cut.png", translate(0, 0), {64, 64})});
+    for (int i = 0; i < 2; ++i) frame({picture("cut.png", translate(0, 0), {64, 64})});
     EXPECT_EQ(m_log.count("cut.png"), 1);
     EXPECT_TRUE(near(at(4, 80 - 60), Color4{255, 0, 255, 255}));
 }
@@ -210,8 +170,8 @@ TEST_F(SdlDrawing, MissingPictureIsOneErrorAndAVisiblePlaceholder) {
 TEST_F(SdlDrawing, PicturesAreDecodedOncePerFile) {
     EXPECT_EQ(m_images.imageSize("halves.png"), (Size{20, 10}));
     for (int i = 0; i < 5; ++i) {
-        frame({image("halves.png", translate(0, 0), {20, 10}),
-               image("halves.png", translate(30, 0), {20, 10})});
+        frame({picture("halves.png", translate(0, 0), {20, 10}),
+               picture("halves.png", translate(30, 0), {20, 10})});
     }
     EXPECT_EQ(m_images.decodeCount(), 1);
 }
@@ -219,7 +179,7 @@ TEST_F(SdlDrawing, PicturesAreDecodedOncePerFile) {
 TEST_F(SdlDrawing, EmbeddedPictureDataUnderAKey) {
     EXPECT_TRUE(m_images.addImageData("embedded#1", testing::readBytes(m_dir.file("halves.png"))));
     EXPECT_EQ(m_images.imageSize("embedded#1"), (Size{20, 10}));
-    frame({image("embedded#1", translate(40, 30), {20, 10})});
+    frame({picture("embedded#1", translate(40, 30), {20, 10})});
     EXPECT_TRUE(near(at(50, 80 - 38), kGreen));
 
     EXPECT_FALSE(m_images.addImageData("garbage", {1, 2, 3, 4, 5}));
@@ -298,7 +258,7 @@ TEST(SdlLargeDrawing, PicturesStretchedOverTheSurfaceKeepTheirLayout) {
         // Filling the surface, half turned about its centre in the second frame.
         const Affine world = translate(540, 960) * rotate(turn) * translate(-540, -960) *
                              scale(1080.0f / 768, 1920.0f / 1024);
-        r->draw(image("quads.png", world, {768, 1024}));
+        r->draw(picture("quads.png", world, {768, 1024}));
         r->endFrame();
         const bool half = turn != 0;
         Color4 c;

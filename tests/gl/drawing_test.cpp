@@ -19,12 +19,17 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "gl_support.h"
 #include "tests/desktop/test_util.h"
+#include "tests/support/draw_items.h"
 #include "tests/support/harness.h"
 
 namespace rs {
 namespace {
 
 using testing::near;
+using testing::picture;
+using testing::place;
+using testing::solid;
+using testing::text;
 
 constexpr int kWidth = 100;
 constexpr int kHeight = 80;
@@ -35,52 +40,6 @@ constexpr Color4 kBlack{0, 0, 0, 255};
 constexpr Color4 kMagenta{255, 0, 255, 255};
 constexpr Color4 kWhite{255, 255, 255, 255};
 constexpr const char* kFont = "Perfectly Together.otf";
-
-Affine place(float x, float y, float degrees = 0) {
-    const float r = degrees * 3.14159265f / 180.0f;
-    Affine t;
-    t.a = std::cos(r);
-    t.b = -std::sin(r);
-    t.c = std::sin(r);
-    t.d = std::cos(r);
-    t.tx = x;
-    t.ty = y;
-    return t;
-}
-
-DrawItem solid(Vec2 at, Size size, Color4 colour, Blend blend = Blend::Alpha) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Solid;
-    item.world = place(at.x, at.y);
-    item.size = size;
-    item.tint = colour;
-    item.blend = blend;
-    return item;
-}
-
-DrawItem picture(std::string_view file, const Affine& world, Size size, Color4 tint = kWhite,
-                 Blend blend = Blend::Alpha) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Image;
-    item.content = file;
-    item.world = world;
-    item.size = size;
-    item.tint = tint;
-    item.blend = blend;
-    return item;
-}
-
-DrawItem text(std::string_view what, const Affine& world, Size size, float points,
-              std::string_view font = kFont) {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Text;
-    item.content = what;
-    item.font = font;
-    item.fontSize = points;
-    item.world = world;
-    item.size = size;
-    return item;
-}
 
 /// Pictures in a temporary asset folder (and the game's font), drawn 100 x 80 by engine/gl
 /// and, where a test compares, by the software renderer too.
@@ -244,7 +203,7 @@ TEST_F(GlQuads, ConsecutiveQuadsOfOneTextureAndBlendAreOneDrawCall) {
     DrawItem aAdded = a;
     aAdded.blend = Blend::Additive;
     const DrawItem box = solid({0, 40}, {10, 10}, kRed);
-    const DrawItem label = text("7", place(50, 40), {10, 20}, 16);
+    const DrawItem label = text("7", place(50, 40), {10, 20}, 16, kFont);
     struct Case {
         const char* what;
         std::vector<DrawItem> items;
@@ -305,7 +264,7 @@ TEST_F(GlQuads, PicturesAreMadeOnceAndRemadeWhenTheirPixelsChange) {
 }
 
 TEST_F(GlQuads, TextIsRasterisedOnceAtTheSizeItShows) {
-    for (int i = 0; i < 10; ++i) frame({text("12", place(10, 10), {30, 20}, 16)});
+    for (int i = 0; i < 10; ++i) frame({text("12", place(10, 10), {30, 20}, 16, kFont)});
     EXPECT_EQ(m_gl->textRasterisations(), 1);
     // White text, tinted by nothing: some pixel inside is bright.
     int bright = 0;
@@ -316,7 +275,7 @@ TEST_F(GlQuads, TextIsRasterisedOnceAtTheSizeItShows) {
     // Shown at twice the size, it is drawn again at that size.
     Affine twice = place(10, 10);
     twice.a = twice.d = 2;
-    frame({text("12", twice, {30, 20}, 16)});
+    frame({text("12", twice, {30, 20}, 16, kFont)});
     EXPECT_EQ(m_gl->textRasterisations(), 2);
 }
 
@@ -330,7 +289,7 @@ TEST_F(GlQuads, TextureThatCannotBeMadeIsOneErrorAndAPlaceholder) {
     EXPECT_TRUE(near(at(12, 80 - 60), kBlack));
 
     // Text whose picture is wider than 16 pixels: the same.
-    for (int i = 0; i < 3; ++i) frame({text("wide text", place(0, 0), {64, 64}, 14)});
+    for (int i = 0; i < 3; ++i) frame({text("wide text", place(0, 0), {64, 64}, 14, kFont)});
     EXPECT_EQ(m_log.count("wide text"), 1);
     EXPECT_TRUE(near(at(4, 80 - 60), kMagenta));
 
