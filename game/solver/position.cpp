@@ -199,6 +199,30 @@ PositionKey Position::shiftFreeKey() const {
     return k;
 }
 
+int placeOf(int flag, int leftShift, int rightShift) {
+    // [flag][left state - 1][right state - 1]; searches ask for it on every slide.
+    using Table = std::array<std::array<std::array<std::int8_t, 3>, 3>, rules::kFlags>;
+    static const Table table = [] {
+        Table t{};
+        for (int f = 0; f < rules::kFlags; ++f) {
+            const rules::ParkPlace park = rules::parkPlaces()[f];
+            for (int left = 0; left < 3; ++left) {
+                for (int right = 0; right < 3; ++right) {
+                    int place = (rules::rowOf(f) - 1) * 5 + rules::positionOf(f) - 1;
+                    if (park.column == rules::ParkColumn::Left) {
+                        place = 25 + parkCell(park.level, left + 1);
+                    } else if (park.column == rules::ParkColumn::Right) {
+                        place = 30 + parkCell(park.level, right + 1);
+                    }
+                    t[f][left][right] = static_cast<std::int8_t>(place);
+                }
+            }
+        }
+        return t;
+    }();
+    return table[flag][leftShift - 1][rightShift - 1];
+}
+
 std::string Position::text() const {
     std::string out;
     for (int line = 0; line < 7; ++line) {

@@ -78,6 +78,19 @@ struct Position {
     std::string text() const;
 };
 
+/// The places shiftFreeKey keeps a colour for, which shifts do not change: the 25 board slots
+/// row by row, then the left column's five cells and the right's, in cell order.
+inline constexpr int kPlaces = 35;
+/// The place of flag `flag` with the columns in the given states.
+int placeOf(int flag, int leftShift, int rightShift);
+/// `key`, a shiftFreeKey, with `colour` on `place`: a slide changes two places and no more, so
+/// the key after it costs two of these.
+inline void setPlace(PositionKey& key, int place, std::uint8_t colour) {
+    std::uint64_t& word = place < 21 ? key.lo : key.hi;
+    const int shift = 3 * (place < 21 ? place : place - 21);
+    word = (word & ~(std::uint64_t{7} << shift)) | std::uint64_t{colour} << shift;
+}
+
 /// Whether a parking cell at flag `flag` is faced by a cell of its column in the given states.
 bool flagFaced(int flag, int leftShift, int rightShift);
 /// The flags a position's cells imply: empty where a faced cell holds no ball.

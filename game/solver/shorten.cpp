@@ -1,7 +1,6 @@
 #include "game/solver/shorten.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -17,35 +16,9 @@ constexpr int kInf = std::numeric_limits<int>::max() / 4;
 
 // --- where a ball stands, shifts aside ---------------------------------------------------------
 
-// A ball stands on one of 35 places that shifts do not change: the 25 board slots (row by row),
-// then the five cells of the left column and the five of the right, in cell order.
-constexpr int kPlaces = 35;
+// A ball stands on one of the places shifts do not change (position.h's placeOf).
 constexpr int kLeftCells = 25;
 constexpr int kRightCells = 30;
-
-int placeOf(int flag, int leftShift, int rightShift) {
-    // [flag][left state - 1][right state - 1]; the search asks for every ball of every state.
-    using Table = std::array<std::array<std::array<std::int8_t, 3>, 3>, rules::kFlags>;
-    static const Table table = [] {
-        Table t{};
-        for (int f = 0; f < rules::kFlags; ++f) {
-            const rules::ParkPlace park = rules::parkPlaces()[f];
-            for (int left = 0; left < 3; ++left) {
-                for (int right = 0; right < 3; ++right) {
-                    int place = (rules::rowOf(f) - 1) * 5 + rules::positionOf(f) - 1;
-                    if (park.column == ParkColumn::Left) {
-                        place = kLeftCells + parkCell(park.level, left + 1);
-                    } else if (park.column == ParkColumn::Right) {
-                        place = kRightCells + parkCell(park.level, right + 1);
-                    }
-                    t[f][left][right] = static_cast<std::int8_t>(place);
-                }
-            }
-        }
-        return t;
-    }();
-    return table[flag][leftShift - 1][rightShift - 1];
-}
 
 // Slides one ball needs, alone on the board, from place to place: along its row, and between a
 // row's end and any column cell some shift state stands level with that row.
@@ -110,17 +83,7 @@ Places placesOf(const Position& p) {
 // already taken.
 int matching(const std::array<std::uint8_t, 5>& balls, const std::array<std::uint8_t, 5>& goal) {
     const Distances& d = distances();
-    std::array<int, 32> best{};
-    for (int mask = 1; mask < 32; ++mask) {
-        const int ball = std::popcount(static_cast<unsigned>(mask)) - 1;
-        int b = kInf;
-        for (int t = 0; t < 5; ++t) {
-            if ((mask & (1 << t)) != 0)
-                b = std::min(b, best[mask ^ (1 << t)] + d[balls[ball]][goal[t]]);
-        }
-        best[mask] = b;
-    }
-    return best[31];
+    return cheapestAssignment([&](int ball, int t) { return int{d[balls[ball]][goal[t]]}; });
 }
 
 // A position up to shifts: Position::shiftFreeKey, three bits a place in the order above, places
@@ -135,12 +98,6 @@ struct ClassHash {
         return static_cast<std::size_t>(x ^ (x >> 31));
     }
 };
-
-void setPlace(ClassKey& k, int place, std::uint64_t colour) {
-    std::uint64_t& word = place < 21 ? k.lo : k.hi;
-    const int shift = 3 * (place < 21 ? place : place - 21);
-    word = (word & ~(std::uint64_t{7} << shift)) | colour << shift;
-}
 
 ClassKey classKey(const Position& p) {
     return p.shiftFreeKey();
@@ -356,7 +313,7 @@ private:
             next.cell[rules::slotIndex(step.slide.row, step.slide.position + step.slide.direction)];
         ClassKey key = from.key;
         setPlace(key, a, kNoBall);
-        setPlace(key, b, static_cast<std::uint64_t>(colour));
+        setPlace(key, b, static_cast<std::uint8_t>(colour));
         const auto seen = m_best.find(key);
         if (seen != m_best.end() && seen->second <= slides) return;
         Node node{next, key,    from.places,          from.ids, parent,

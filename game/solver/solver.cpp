@@ -154,6 +154,16 @@ struct Balls {
     }
 };
 
+// The pattern of `row` for colour `colour` alone.
+int rowPattern(const Position& p, int row, int colour) {
+    int pattern = 0;
+    for (int pos = 5; pos >= 1; --pos) {
+        const int here = p.cell[rules::slotIndex(row, pos)];
+        pattern = pattern * 3 + (here == kNoBall ? 0 : here == colour ? 1 : 2);
+    }
+    return pattern;
+}
+
 // The patterns of `row` for the five colours.
 std::array<int, kColours> rowPatterns(const Position& p, int row) {
     std::array<int, kColours> patterns{};
@@ -198,38 +208,44 @@ const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& entryTable() {
 // How the balls of one colour that stand away from one row can come into it: fromLeft[n] is
 // the least their ways in cost when n of them come from the left and the rest from the right.
 struct Ways {
-    std::array<std::uint8_t, 6> fromLeft{};
-    std::uint8_t outside = 0;  // how many stand away
+    std::array<int, 6> fromLeft{};
+    int outside = 0;  // how many stand away
 };
 
-Ways waysIn(const Position& p, const Balls& balls, int c, int row) {
+// `flags`: where the colour's `count` balls stand.
+Ways waysIn(const Position& p, const std::uint8_t* flags, int count, int row) {
     static const ApproachTable& approaches = approachTable();
     static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
     // Balls of the colour away from the row, cheapest to bring from the left first.
-    std::array<std::array<int, 2>, 5> away{};
+    std::array<int, 5> right{};
+    std::array<int, 5> extra{};  // bringing it from the left instead
     int outside = 0;
-    for (int b = 0; b < balls.count[c]; ++b) {
-        const int flag = balls.flag[c][b];
+    for (int b = 0; b < count; ++b) {
+        const int flag = flags[b];
         if (rules::isBoardSlot(flag) && rules::rowOf(flag) == row) continue;
         const int state = places[flag].column == ParkColumn::Right ? p.rightShift : p.leftShift;
         const Approach& a = approaches[flag][state - 1][row - 1];
-        away[outside++] = {a[0], a[1]};
+        right[outside] = a[1];
+        extra[outside] = a[0] - a[1];
+        ++outside;
     }
     for (int b = 1; b < outside; ++b) {
-        for (int x = b; x > 0 && away[x][0] - away[x][1] < away[x - 1][0] - away[x - 1][1]; --x) {
-            std::swap(away[x], away[x - 1]);
-        }
+        for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x) std::swap(extra[x], extra[x - 1]);
     }
     Ways w;
     int sum = 0;
-    for (int b = 0; b < outside; ++b) sum += away[b][1];
-    w.fromLeft[0] = static_cast<std::uint8_t>(sum);
+    for (int b = 0; b < outside; ++b) sum += right[b];
+    w.fromLeft[0] = sum;
     for (int n = 1; n <= outside; ++n) {
-        sum += away[n - 1][0] - away[n - 1][1];
-        w.fromLeft[n] = static_cast<std::uint8_t>(sum);
+        sum += extra[n - 1];
+        w.fromLeft[n] = sum;
     }
-    w.outside = static_cast<std::uint8_t>(outside);
+    w.outside = outside;
     return w;
+}
+
+Ways waysIn(const Position& p, const Balls& balls, int c, int row) {
+    return waysIn(p, balls.flag[c].data(), balls.count[c], row);
 }
 
 // The least cost of filling a row whose board, as one colour sees it, is `pattern`, with that
@@ -295,11 +311,15 @@ CostTable tableAfter(const CostTable& before, WaysTable& ways, const Position& p
             cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways.at(c, row), patterns[c]));
     }
     if (crossed) {
-        const Balls balls(p);
+        std::array<std::uint8_t, 5> flags{};
+        int count = 0;
+        for (int f = 0; f < rules::kFlags && count < 5; ++f) {
+            if (p.cell[f] == moved + 1) flags[count++] = static_cast<std::uint8_t>(f);
+        }
         for (int r = 1; r <= rules::kRows; ++r) {
-            const int pattern = r == row ? patterns[moved] : rowPatterns(p, r)[moved];
+            const int pattern = r == row ? patterns[moved] : rowPattern(p, r, moved + 1);
             cost[moved][r - 1] =
-                static_cast<std::uint8_t>(entryCost(waysIn(p, balls, moved, r), pattern));
+                static_cast<std::uint8_t>(entryCost(waysIn(p, flags.data(), count, r), pattern));
         }
     }
     return cost;
@@ -308,22 +328,7 @@ CostTable tableAfter(const CostTable& before, WaysTable& ways, const Position& p
 // The cheapest way to give the five colours five different rows: colours in order, over the
 // sets of rows already given.
 int bestAssignment(const CostTable& cost) {
-    static constexpr std::array<std::uint8_t, 32> kBits = [] {
-        std::array<std::uint8_t, 32> bits{};
-        for (int m = 0; m < 32; ++m) bits[m] = static_cast<std::uint8_t>((m & 1) + bits[m >> 1]);
-        return bits;
-    }();
-    std::array<int, 1 << rules::kRows> best{};
-    for (int mask = 1; mask < (1 << rules::kRows); ++mask) {
-        const int colour = kBits[mask] - 1;
-        int b = kInf;
-        for (int row = 0; row < rules::kRows; ++row) {
-            if ((mask & (1 << row)) != 0)
-                b = std::min(b, best[mask ^ (1 << row)] + cost[colour][row]);
-        }
-        best[mask] = b;
-    }
-    return best[(1 << rules::kRows) - 1];
+    return cheapestAssignment([&](int colour, int row) { return int{cost[colour][row]}; });
 }
 
 // --- beam search ---------------------------------------------------------------------------------
@@ -420,36 +425,66 @@ void appendStep(const Step& step, std::vector<Move>& out) {
     out.push_back(step.slide);
 }
 
-// Calls `fn(next, step)` for every step from `base`. A shift matters only to a slide into or
-// out of that column, so shifted states offer only those.
-template <class Fn>
-void forEachStep(const Position& base, Fn&& fn) {
-    const auto slides = [&](const Position& from, const Step& shift) {
+// A slide a step may end with: the rules' slide and the move a player makes for it.
+struct SlideAt {
+    rules::Slide slide;
+    Move move;
+};
+
+// The slides worth trying, in the order the search tries them: [0] every slide, [1] those into
+// or out of the left column, [2] the right column's.
+const std::array<std::vector<SlideAt>, 3>& slideLists() {
+    static const auto lists = [] {
+        std::array<std::vector<SlideAt>, 3> out;
         for (int row = 1; row <= rules::kRows; ++row) {
             for (int pos = 0; pos < rules::kPositions; ++pos) {
                 for (const int dir : {-1, 1}) {
                     const int target = pos + dir;
                     if (target < 0 || target >= rules::kPositions) continue;
-                    if (shift.column == ParkColumn::Left && pos != 0 && target != 0) continue;
-                    if (shift.column == ParkColumn::Right && pos != 6 && target != 6) continue;
-                    // Only a slide the rules allow is worth a copy of the position.
                     const std::optional<rules::Slide>& slide =
                         slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
-                    if (!slide || !rules::canSlide(from.slotEmpty, *slide) ||
-                        from.cell[slide->from] == kNoBall) {
-                        continue;
-                    }
-                    Position next = from;
-                    const Move m = Move::slide(row, pos, dir);
-                    if (!apply(next, m)) continue;
-                    Step step = shift;
-                    step.slide = m;
-                    fn(next, step);
+                    if (!slide) continue;
+                    const SlideAt at{*slide, Move::slide(row, pos, dir)};
+                    out[0].push_back(at);
+                    if (pos == 0 || target == 0) out[1].push_back(at);
+                    if (pos == 6 || target == 6) out[2].push_back(at);
                 }
             }
         }
+        return out;
+    }();
+    return lists;
+}
+
+// `from` after `slide`, which the rules allow there: what apply() does, without looking the
+// slide up again.
+Position played(const Position& from, const rules::Slide& slide) {
+    Position next = from;
+    next.slotEmpty[slide.to] = false;
+    next.slotEmpty[slide.from] = true;
+    next.cell[slide.to] = next.cell[slide.from];
+    next.cell[slide.from] = kNoBall;
+    return next;
+}
+
+// Calls `fn(from, slide, step)` for every step from `base`: `from` is `base` with the step's
+// column shifted, and the step ends with `slide` from there. A shift matters only to a slide
+// into or out of that column, so shifted states offer only those. Nothing is played, so a
+// caller that has seen where a step leads need not copy a position to find out.
+template <class Fn>
+void forEachStep(const Position& base, Fn&& fn) {
+    const std::array<std::vector<SlideAt>, 3>& lists = slideLists();
+    const auto slides = [&](const Position& from, const std::vector<SlideAt>& list,
+                            const Step& shift) {
+        for (const SlideAt& at : list) {
+            if (!rules::canSlide(from.slotEmpty, at.slide) || from.cell[at.slide.from] == kNoBall)
+                continue;
+            Step step = shift;
+            step.slide = at.move;
+            fn(from, at, step);
+        }
     };
-    slides(base, Step{});
+    slides(base, lists[0], Step{});
     for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
         const int now = base.shiftState(column);
         for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
@@ -460,13 +495,14 @@ void forEachStep(const Position& base, Fn&& fn) {
             step.column = column;
             step.fromState = static_cast<std::int8_t>(now);
             step.toState = static_cast<std::int8_t>(state);
-            slides(shifted, step);
+            slides(shifted, lists[column == ParkColumn::Left ? 1 : 2], step);
         }
     }
 }
 
 struct Node {
     Position position;
+    PositionKey key;  // its shiftFreeKey
     int parent = -1;
     Step step;
     int shifts = 0;
@@ -506,8 +542,9 @@ public:
         : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
         const CostTable table = costTable(start);
         const int bound = bestAssignment(table);
-        m_nodes.push_back(Node{start, -1, {}, 0, table, bound, rank(start, bound)});
-        m_seen.insert(start.shiftFreeKey(), 0);
+        m_nodes.push_back(
+            Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound, rank(start, bound)});
+        m_seen.insert(m_nodes[0].key, 0);
     }
 
     /// Gives up once the clock passes `deadline`.
@@ -529,10 +566,12 @@ public:
                 const Node& node = m_nodes[parent];
                 const int shifts = node.shifts;
                 const CostTable& table = node.table;
+                const PositionKey key = node.key;
                 WaysTable ways(node.position);
-                forEachStep(node.position, [&](const Position& next, const Step& step) {
-                    offer(next, table, ways, parent, step, shifts + step.shifts());
-                });
+                forEachStep(
+                    node.position, [&](const Position& from, const SlideAt& at, const Step& step) {
+                        offer(from, at, key, table, ways, parent, step, shifts + step.shifts());
+                    });
             }
             if (m_candidates.empty()) return std::nullopt;
             int solvedAt = -1;
@@ -560,8 +599,7 @@ public:
             }
             layer.clear();
             for (const int i : order) {
-                m_seen.insert(m_candidates[i].position.shiftFreeKey(),
-                              static_cast<int>(m_nodes.size()));
+                m_seen.insert(m_candidates[i].key, static_cast<int>(m_nodes.size()));
                 layer.push_back(static_cast<int>(m_nodes.size()));
                 m_nodes.push_back(m_candidates[i]);
                 if (m_candidates[i].bound < bestBound) {
@@ -576,29 +614,36 @@ public:
     }
 
 private:
-    void offer(const Position& next, const CostTable& before, WaysTable& ways, int parent,
-               const Step& step, int shifts) {
+    // `before` and `key` are the parent's table and key; the step plays `at` from `from`.
+    void offer(const Position& from, const SlideAt& at, const PositionKey& before,
+               const CostTable& table, WaysTable& ways, int parent, const Step& step, int shifts) {
         // Positions that differ only in where the columns stand are one state: the shifts
         // between them are free, and the next step brings a column where it needs it anyway.
-        const PositionKey key = next.shiftFreeKey();
+        // Shifts leave the key as it was, and a slide changes two of its places.
+        PositionKey key = before;
+        setPlace(key, placeOf(at.slide.from, from.leftShift, from.rightShift), kNoBall);
+        setPlace(key, placeOf(at.slide.to, from.leftShift, from.rightShift),
+                 from.cell[at.slide.from]);
         if (m_seen.find(key) != nullptr) return;
         if (const int* found = m_index.find(key)) {
             Node& old = m_candidates[*found];
             if (shifts < old.shifts) {
-                old.position = next;  // its columns stand where this way leaves them
+                // Its columns stand where this way leaves them.
+                old.position = played(from, at.slide);
                 old.parent = parent;
                 old.step = step;
                 old.shifts = shifts;
             }
             return;
         }
-        const CostTable table = tableAfter(before, ways, next, step.slide);
-        const int bound = bestAssignment(table);
+        const Position next = played(from, at.slide);
+        const CostTable after = tableAfter(table, ways, next, step.slide);
+        const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
         m_index.insert(key, static_cast<int>(m_candidates.size()));
         m_candidates.push_back(
-            Node{next, parent, step, shifts, table, bound, rank(next, bound),
+            Node{next, key, parent, step, shifts, after, bound, rank(next, bound),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
     }
 
@@ -662,8 +707,9 @@ public:
             const CostTable table = costTable(p);
             WaysTable ways(p);
             bool full = false;
-            forEachStep(p, [&](const Position& next, const Step& step) {
+            forEachStep(p, [&](const Position& from, const SlideAt& slide, const Step& step) {
                 if (full) return;
+                const Position next = played(from, slide.slide);
                 const int g = record.slides + 1;
                 const PositionKey key = next.shiftFreeKey();
                 if (const int* seen = m_best.find(key)) {
