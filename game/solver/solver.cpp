@@ -208,12 +208,14 @@ const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& entryTable() {
 // How the balls of one colour that stand away from one row can come into it: fromLeft[n] is
 // the least their ways in cost when n of them come from the left and the rest from the right.
 struct Ways {
-    std::array<int, 6> fromLeft{};
-    int outside = 0;  // how many stand away
+    std::array<std::uint8_t, 6> fromLeft{};
+    std::uint8_t outside = 0;  // how many stand away
 };
+// Every colour's, to every row: [colour - 1][row - 1].
+using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
 
 // `flags`: where the colour's `count` balls stand.
-Ways waysIn(const Position& p, const std::uint8_t* flags, int count, int row) {
+void waysIn(const Position& p, const std::uint8_t* flags, int count, int row, Ways& out) {
     static const ApproachTable& approaches = approachTable();
     static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
     // Balls of the colour away from the row, cheapest to bring from the left first.
@@ -232,20 +234,24 @@ Ways waysIn(const Position& p, const std::uint8_t* flags, int count, int row) {
     for (int b = 1; b < outside; ++b) {
         for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x) std::swap(extra[x], extra[x - 1]);
     }
-    Ways w;
     int sum = 0;
     for (int b = 0; b < outside; ++b) sum += right[b];
-    w.fromLeft[0] = sum;
+    out.fromLeft[0] = static_cast<std::uint8_t>(sum);
     for (int n = 1; n <= outside; ++n) {
         sum += extra[n - 1];
-        w.fromLeft[n] = sum;
+        out.fromLeft[n] = static_cast<std::uint8_t>(sum);
     }
-    w.outside = outside;
-    return w;
+    out.outside = static_cast<std::uint8_t>(outside);
 }
 
-Ways waysIn(const Position& p, const Balls& balls, int c, int row) {
-    return waysIn(p, balls.flag[c].data(), balls.count[c], row);
+// The ways in of colour `c` (0..4) to every row.
+void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
+    std::array<std::uint8_t, 5> flags{};
+    int count = 0;
+    for (int f = 0; f < rules::kFlags && count < 5; ++f) {
+        if (p.cell[f] == c + 1) flags[count++] = static_cast<std::uint8_t>(f);
+    }
+    for (int row = 1; row <= rules::kRows; ++row) waysIn(p, flags.data(), count, row, out[row - 1]);
 }
 
 // The least cost of filling a row whose board, as one colour sees it, is `pattern`, with that
@@ -270,7 +276,7 @@ public:
     const Ways& at(int c, int row) {
         const unsigned bit = 1u << (c * rules::kRows + row - 1);
         if ((m_done & bit) == 0) {
-            m_ways[c][row - 1] = waysIn(m_position, m_balls, c, row);
+            waysIn(m_position, m_balls.flag[c].data(), m_balls.count[c], row, m_ways[c][row - 1]);
             m_done |= bit;
         }
         return m_ways[c][row - 1];
@@ -279,7 +285,7 @@ public:
 private:
     const Position& m_position;
     Balls m_balls;
-    std::array<std::array<Ways, rules::kRows>, kColours> m_ways{};
+    AllWays m_ways{};
     unsigned m_done = 0;
 };
 
@@ -295,31 +301,33 @@ CostTable costTable(const Position& p) {
     return cost;
 }
 
-// The table after `slide`, from its predecessor's table and ways: a shift changes nothing in
-// it, a slide changes its row, and the moved ball's colour when it crossed between the board
-// and a parking column.
-CostTable tableAfter(const CostTable& before, WaysTable& ways, const Position& p,
-                     const Move& slide) {
-    CostTable cost = before;
-    const int row = slide.row;
+// The moved ball's colour (0..4) when `slide`, which led to `p`, took it between the board and
+// a parking column; -1 when it stayed on the board.
+int crossedColour(const Position& p, const Move& slide) {
     const int to = slide.position + slide.direction;
     const bool crossed = to == 0 || to == 6 || slide.position == 0 || slide.position == 6;
-    const int moved = crossed ? p.cell[rules::slotIndex(row, to)] - 1 : -1;
+    return crossed ? p.cell[rules::slotIndex(slide.row, to)] - 1 : -1;
+}
+
+// The table after `slide`, from its predecessor's table and ways (`ways(c, row)`): a shift
+// changes nothing in it, a slide changes its row, and the moved ball's colour when it crossed
+// between the board and a parking column.
+template <class WaysOf>
+CostTable tableAfter(const CostTable& before, WaysOf&& ways, const Position& p, const Move& slide) {
+    CostTable cost = before;
+    const int row = slide.row;
+    const int moved = crossedColour(p, slide);
     const std::array<int, kColours> patterns = rowPatterns(p, row);
     for (int c = 0; c < kColours; ++c) {
         if (c != moved)
-            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways.at(c, row), patterns[c]));
+            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways(c, row), patterns[c]));
     }
-    if (crossed) {
-        std::array<std::uint8_t, 5> flags{};
-        int count = 0;
-        for (int f = 0; f < rules::kFlags && count < 5; ++f) {
-            if (p.cell[f] == moved + 1) flags[count++] = static_cast<std::uint8_t>(f);
-        }
+    if (moved >= 0) {
+        std::array<Ways, rules::kRows> rows;
+        waysOf(p, moved, rows);
         for (int r = 1; r <= rules::kRows; ++r) {
             const int pattern = r == row ? patterns[moved] : rowPattern(p, r, moved + 1);
-            cost[moved][r - 1] =
-                static_cast<std::uint8_t>(entryCost(waysIn(p, flags.data(), count, r), pattern));
+            cost[moved][r - 1] = static_cast<std::uint8_t>(entryCost(rows[r - 1], pattern));
         }
     }
     return cost;
@@ -545,6 +553,12 @@ public:
         m_nodes.push_back(
             Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound, rank(start, bound)});
         m_seen.insert(m_nodes[0].key, 0);
+        WaysTable ways(start);
+        AllWays all;
+        for (int c = 0; c < kColours; ++c) {
+            for (int row = 1; row <= rules::kRows; ++row) all[c][row - 1] = ways.at(c, row);
+        }
+        m_ways.push_back(all);
     }
 
     /// Gives up once the clock passes `deadline`.
@@ -567,7 +581,7 @@ public:
                 const int shifts = node.shifts;
                 const CostTable& table = node.table;
                 const PositionKey key = node.key;
-                WaysTable ways(node.position);
+                const AllWays& ways = m_ways[static_cast<std::size_t>(parent - layer.front())];
                 forEachStep(
                     node.position, [&](const Position& from, const SlideAt& at, const Step& step) {
                         offer(from, at, key, table, ways, parent, step, shifts + step.shifts());
@@ -597,6 +611,16 @@ public:
                 std::nth_element(order.begin(), order.begin() + m_width, order.end(), better);
                 order.resize(m_width);
             }
+            // A step along a row leaves the ways in as they were; one that crosses changes its
+            // ball's colour's.
+            m_nextWays.clear();
+            for (const int i : order) {
+                const Node& kept = m_candidates[i];
+                m_nextWays.push_back(m_ways[static_cast<std::size_t>(kept.parent - layer.front())]);
+                const int moved = crossedColour(kept.position, kept.step.slide);
+                if (moved >= 0) waysOf(kept.position, moved, m_nextWays.back()[moved]);
+            }
+            m_ways.swap(m_nextWays);
             layer.clear();
             for (const int i : order) {
                 m_seen.insert(m_candidates[i].key, static_cast<int>(m_nodes.size()));
@@ -616,7 +640,8 @@ public:
 private:
     // `before` and `key` are the parent's table and key; the step plays `at` from `from`.
     void offer(const Position& from, const SlideAt& at, const PositionKey& before,
-               const CostTable& table, WaysTable& ways, int parent, const Step& step, int shifts) {
+               const CostTable& table, const AllWays& ways, int parent, const Step& step,
+               int shifts) {
         // Positions that differ only in where the columns stand are one state: the shifts
         // between them are free, and the next step brings a column where it needs it anyway.
         // Shifts leave the key as it was, and a slide changes two of its places.
@@ -637,7 +662,9 @@ private:
             return;
         }
         const Position next = played(from, at.slide);
-        const CostTable after = tableAfter(table, ways, next, step.slide);
+        const CostTable after = tableAfter(
+            table, [&](int c, int row) -> const Ways& { return ways[c][row - 1]; }, next,
+            step.slide);
         const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
@@ -655,6 +682,9 @@ private:
     std::optional<Clock::time_point> m_deadline;
     std::vector<Node> m_nodes;
     std::vector<Node> m_candidates;
+    // The ways in of the layer being expanded, in its order, and of the next.
+    std::vector<AllWays> m_ways;
+    std::vector<AllWays> m_nextWays;
     KeyMap m_index;
     KeyMap m_seen;
 };
@@ -720,7 +750,9 @@ public:
                     return;
                 }
                 add(next, at, step, g,
-                    g + bestAssignment(tableAfter(table, ways, next, step.slide)));
+                    g + bestAssignment(tableAfter(
+                            table, [&](int c, int row) -> const Ways& { return ways.at(c, row); },
+                            next, step.slide)));
             });
             if (full) return std::nullopt;
         }
