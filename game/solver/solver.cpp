@@ -353,9 +353,15 @@ struct KeyHash {
     std::uint64_t operator()(const PositionKey& k) const { return mix(k.lo ^ mix(k.hi)); }
 };
 
-// Positions by a 64-bit fingerprint of their key, to ints; open addressing. Two positions
-// sharing a fingerprint would only cost the search a candidate, never a wrong move, and
-// small slots keep the table in cache.
+// A 64-bit fingerprint of a key, never 0. Two positions sharing one would only cost a search a
+// candidate, never a wrong move.
+std::uint64_t fingerprint(const PositionKey& key) {
+    const std::uint64_t h = KeyHash{}(key);
+    return h == 0 ? 1 : h;
+}
+
+// Positions by their fingerprint, to ints; open addressing, with small slots to keep the table
+// in cache.
 class KeyMap {
 public:
     KeyMap() { m_slots.resize(1024); }
@@ -366,8 +372,8 @@ public:
         m_size = 0;
     }
     /// The value stored for `key`, or nullptr.
-    int* find(const PositionKey& key) {
-        const std::uint64_t print = fingerprint(key);
+    int* find(const PositionKey& key) { return find(fingerprint(key)); }
+    int* find(std::uint64_t print) {
         for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[at];
             if (slot.print == 0) return nullptr;
@@ -375,9 +381,15 @@ public:
         }
     }
     /// Adds `key` with `value` unless it is there already.
-    void insert(const PositionKey& key, int value) {
+    void insert(const PositionKey& key, int value) { insert(fingerprint(key), value); }
+    void insert(std::uint64_t print, int value) {
         if (2 * (m_size + 1) > m_slots.size()) grow();
-        place(fingerprint(key), value);
+        place(print, value);
+    }
+    /// Asks the processor for the slot a find() would look at first, so that several lookups'
+    /// memory traffic overlaps.
+    void prefetch(std::uint64_t print) const {
+        __builtin_prefetch(&m_slots[print & (m_slots.size() - 1)]);
     }
 
 private:
@@ -385,10 +397,6 @@ private:
         std::uint64_t print = 0;  // 0: free
         int value = 0;
     };
-    static std::uint64_t fingerprint(const PositionKey& key) {
-        const std::uint64_t h = KeyHash{}(key);
-        return h == 0 ? 1 : h;
-    }
     void place(std::uint64_t print, int value) {
         for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[at];
@@ -409,6 +417,48 @@ private:
         }
     }
     std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
+
+// Fingerprints alone, for a set that grows large: half the memory of a KeyMap.
+class KeySet {
+public:
+    KeySet() { m_slots.resize(1024); }
+
+    bool contains(std::uint64_t print) const {
+        for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == 0) return false;
+            if (m_slots[at] == print) return true;
+        }
+    }
+    void insert(std::uint64_t print) {
+        if (2 * (m_size + 1) > m_slots.size()) grow();
+        place(print);
+    }
+    void prefetch(std::uint64_t print) const {
+        __builtin_prefetch(&m_slots[print & (m_slots.size() - 1)]);
+    }
+
+private:
+    void place(std::uint64_t print) {
+        for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == 0) {
+                m_slots[at] = print;
+                ++m_size;
+                return;
+            }
+            if (m_slots[at] == print) return;
+        }
+    }
+    void grow() {
+        std::vector<std::uint64_t> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_size = 0;
+        for (const std::uint64_t print : old) {
+            if (print != 0) place(print);
+        }
+    }
+    std::vector<std::uint64_t> m_slots;  // 0: free
     std::size_t m_size = 0;
 };
 
@@ -475,38 +525,58 @@ Position played(const Position& from, const rules::Slide& slide) {
     return next;
 }
 
-// Calls `fn(from, slide, step)` for every step from `base`: `from` is `base` with the step's
-// column shifted, and the step ends with `slide` from there. A shift matters only to a slide
-// into or out of that column, so shifted states offer only those. Nothing is played, so a
-// caller that has seen where a step leads need not copy a position to find out.
-template <class Fn>
-void forEachStep(const Position& base, Fn&& fn) {
-    const std::array<std::vector<SlideAt>, 3>& lists = slideLists();
-    const auto slides = [&](const Position& from, const std::vector<SlideAt>& list,
-                            const Step& shift) {
-        for (const SlideAt& at : list) {
-            if (!rules::canSlide(from.slotEmpty, at.slide) || from.cell[at.slide.from] == kNoBall)
-                continue;
-            Step step = shift;
-            step.slide = at.move;
-            fn(from, at, step);
-        }
-    };
-    slides(base, lists[0], Step{});
-    for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
-        const int now = base.shiftState(column);
-        for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
-            if (state == now) continue;
-            Position shifted = base;
-            if (!shiftTo(shifted, column, state)) continue;
-            Step step;
-            step.column = column;
-            step.fromState = static_cast<std::int8_t>(now);
-            step.toState = static_cast<std::int8_t>(state);
-            slides(shifted, lists[column == ParkColumn::Left ? 1 : 2], step);
+// The steps from a position: a slide from the position itself, or from it with one column
+// brought to another state first. A shift matters only to a slide into or out of that column,
+// so shifted states offer only those.
+class Steps {
+public:
+    explicit Steps(const Position& base) {
+        m_from[0] = base;
+        m_list[0] = 0;
+        m_count = 1;
+        for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
+            const int now = base.shiftState(column);
+            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+                if (state == now) continue;
+                Position& shifted = m_from[static_cast<std::size_t>(m_count)];
+                shifted = base;
+                if (!shiftTo(shifted, column, state)) continue;
+                Step& step = m_shift[static_cast<std::size_t>(m_count)];
+                step.column = column;
+                step.fromState = static_cast<std::int8_t>(now);
+                step.toState = static_cast<std::int8_t>(state);
+                m_list[static_cast<std::size_t>(m_count)] = column == ParkColumn::Left ? 1 : 2;
+                ++m_count;
+            }
         }
     }
-}
+
+    /// Calls `fn(from, slide, step)` for every step: the step plays `slide` from `from`, which
+    /// lives as long as this. Nothing is played, so a caller that has seen where a step leads
+    /// need not copy a position to find out.
+    template <class Fn>
+    void forEach(Fn&& fn) const {
+        const std::array<std::vector<SlideAt>, 3>& lists = slideLists();
+        for (std::size_t k = 0; k < static_cast<std::size_t>(m_count); ++k) {
+            const Position& from = m_from[k];
+            for (const SlideAt& at : lists[m_list[k]]) {
+                if (!rules::canSlide(from.slotEmpty, at.slide) ||
+                    from.cell[at.slide.from] == kNoBall) {
+                    continue;
+                }
+                Step step = m_shift[k];
+                step.slide = at.move;
+                fn(from, at, step);
+            }
+        }
+    }
+
+private:
+    std::array<Position, 5> m_from;
+    std::array<Step, 5> m_shift{};
+    std::array<std::uint8_t, 5> m_list{};  // into slideLists()
+    int m_count = 0;
+};
 
 struct Node {
     Position position;
@@ -552,7 +622,7 @@ public:
         const int bound = bestAssignment(table);
         m_nodes.push_back(
             Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound, rank(start, bound)});
-        m_seen.insert(m_nodes[0].key, 0);
+        m_seen.insert(fingerprint(m_nodes[0].key));
         WaysTable ways(start);
         AllWays all;
         for (int c = 0; c < kColours; ++c) {
@@ -582,10 +652,26 @@ public:
                 const CostTable& table = node.table;
                 const PositionKey key = node.key;
                 const AllWays& ways = m_ways[static_cast<std::size_t>(parent - layer.front())];
-                forEachStep(
-                    node.position, [&](const Position& from, const SlideAt& at, const Step& step) {
-                        offer(from, at, key, table, ways, parent, step, shifts + step.shifts());
-                    });
+                // The keys first, and their slots asked for, so that the lookups below need not
+                // wait for memory one after the other.
+                const Steps steps(node.position);
+                m_pending.clear();
+                steps.forEach([&](const Position& from, const SlideAt& at, const Step& step) {
+                    // Shifts leave the key as it was, and a slide changes two of its places.
+                    PositionKey next = key;
+                    setPlace(next, placeOf(at.slide.from, from.leftShift, from.rightShift),
+                             kNoBall);
+                    setPlace(next, placeOf(at.slide.to, from.leftShift, from.rightShift),
+                             from.cell[at.slide.from]);
+                    const std::uint64_t print = fingerprint(next);
+                    m_seen.prefetch(print);
+                    m_index.prefetch(print);
+                    m_pending.push_back(Pending{&from, &at, step, next, print});
+                });
+                for (const Pending& p : m_pending) {
+                    offer(*p.from, p.at->slide, p.key, p.print, table, ways, parent, p.step,
+                          shifts + p.step.shifts());
+                }
             }
             if (m_candidates.empty()) return std::nullopt;
             int solvedAt = -1;
@@ -623,7 +709,7 @@ public:
             m_ways.swap(m_nextWays);
             layer.clear();
             for (const int i : order) {
-                m_seen.insert(m_candidates[i].key, static_cast<int>(m_nodes.size()));
+                m_seen.insert(fingerprint(m_candidates[i].key));
                 layer.push_back(static_cast<int>(m_nodes.size()));
                 m_nodes.push_back(m_candidates[i]);
                 if (m_candidates[i].bound < bestBound) {
@@ -638,37 +724,33 @@ public:
     }
 
 private:
-    // `before` and `key` are the parent's table and key; the step plays `at` from `from`.
-    void offer(const Position& from, const SlideAt& at, const PositionKey& before,
-               const CostTable& table, const AllWays& ways, int parent, const Step& step,
-               int shifts) {
+    // The step plays `slide` from `from` and leads to `key`; `table` and `ways` are the
+    // parent's.
+    void offer(const Position& from, const rules::Slide& slide, const PositionKey& key,
+               std::uint64_t print, const CostTable& table, const AllWays& ways, int parent,
+               const Step& step, int shifts) {
         // Positions that differ only in where the columns stand are one state: the shifts
         // between them are free, and the next step brings a column where it needs it anyway.
-        // Shifts leave the key as it was, and a slide changes two of its places.
-        PositionKey key = before;
-        setPlace(key, placeOf(at.slide.from, from.leftShift, from.rightShift), kNoBall);
-        setPlace(key, placeOf(at.slide.to, from.leftShift, from.rightShift),
-                 from.cell[at.slide.from]);
-        if (m_seen.find(key) != nullptr) return;
-        if (const int* found = m_index.find(key)) {
+        if (m_seen.contains(print)) return;
+        if (const int* found = m_index.find(print)) {
             Node& old = m_candidates[*found];
             if (shifts < old.shifts) {
                 // Its columns stand where this way leaves them.
-                old.position = played(from, at.slide);
+                old.position = played(from, slide);
                 old.parent = parent;
                 old.step = step;
                 old.shifts = shifts;
             }
             return;
         }
-        const Position next = played(from, at.slide);
+        const Position next = played(from, slide);
         const CostTable after = tableAfter(
             table, [&](int c, int row) -> const Ways& { return ways[c][row - 1]; }, next,
             step.slide);
         const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
-        m_index.insert(key, static_cast<int>(m_candidates.size()));
+        m_index.insert(print, static_cast<int>(m_candidates.size()));
         m_candidates.push_back(
             Node{next, key, parent, step, shifts, after, bound, rank(next, bound),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
@@ -686,7 +768,16 @@ private:
     std::vector<AllWays> m_ways;
     std::vector<AllWays> m_nextWays;
     KeyMap m_index;
-    KeyMap m_seen;
+    KeySet m_seen;
+    // The steps of the state being expanded.
+    struct Pending {
+        const Position* from;
+        const SlideAt* at;
+        Step step;
+        PositionKey key;
+        std::uint64_t print;
+    };
+    std::vector<Pending> m_pending;
 };
 
 // A pass whose best bound has not fallen for this many slides is wandering on a plateau: the
@@ -737,7 +828,7 @@ public:
             const CostTable table = costTable(p);
             WaysTable ways(p);
             bool full = false;
-            forEachStep(p, [&](const Position& from, const SlideAt& slide, const Step& step) {
+            Steps(p).forEach([&](const Position& from, const SlideAt& slide, const Step& step) {
                 if (full) return;
                 const Position next = played(from, slide.slide);
                 const int g = record.slides + 1;
