@@ -244,6 +244,61 @@ void waysIn(const Position& p, const std::uint8_t* flags, int count, int row, Wa
     out.outside = static_cast<std::uint8_t>(outside);
 }
 
+// Where each colour's balls stand, by place (position.h's placeOf), which shifts do not change.
+using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
+
+Places placesOf(const Position& p) {
+    Places out{};
+    std::array<int, kColours> count{};
+    for (int f = 0; f < rules::kFlags; ++f) {
+        const int c = p.cell[f] - 1;
+        if (c >= 0 && count[c] < 5)
+            out[c][count[c]++] = static_cast<std::uint8_t>(placeOf(f, p.leftShift, p.rightShift));
+    }
+    return out;
+}
+
+// The ways in of a colour whose five balls stand on `places`, to every row: the same as
+// waysIn's, since a parked ball's approach depends on its cell alone.
+void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::kRows>& out) {
+    // [place][row - 1]
+    using Table = std::array<std::array<Approach, rules::kRows>, kPlaces>;
+    static const Table table = [] {
+        Table t{};
+        for (int flag = 0; flag < rules::kFlags; ++flag) {
+            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+                if (!flagFaced(flag, state, state)) continue;
+                for (int row = 1; row <= rules::kRows; ++row)
+                    t[placeOf(flag, state, state)][row - 1] =
+                        approachTable()[flag][state - 1][row - 1];
+            }
+        }
+        return t;
+    }();
+    for (int row = 1; row <= rules::kRows; ++row) {
+        std::array<int, 5> extra{};  // bringing it from the left instead of the right
+        int sum = 0;                 // all from the right
+        int outside = 0;
+        for (const std::uint8_t place : places) {
+            if (place < 25 && place / 5 + 1 == row) continue;
+            const Approach& a = table[place][row - 1];
+            sum += a[1];
+            extra[outside++] = a[0] - a[1];
+        }
+        for (int b = 1; b < outside; ++b) {
+            for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x)
+                std::swap(extra[x], extra[x - 1]);
+        }
+        Ways& w = out[row - 1];
+        w.fromLeft[0] = static_cast<std::uint8_t>(sum);
+        for (int n = 1; n <= outside; ++n) {
+            sum += extra[n - 1];
+            w.fromLeft[n] = static_cast<std::uint8_t>(sum);
+        }
+        w.outside = static_cast<std::uint8_t>(outside);
+    }
+}
+
 // The ways in of colour `c` (0..4) to every row.
 void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
     std::array<std::uint8_t, 5> flags{};
@@ -311,9 +366,10 @@ int crossedColour(const Position& p, const Move& slide) {
 
 // The table after `slide`, from its predecessor's table and ways (`ways(c, row)`): a shift
 // changes nothing in it, a slide changes its row, and the moved ball's colour when it crossed
-// between the board and a parking column.
-template <class WaysOf>
-CostTable tableAfter(const CostTable& before, WaysOf&& ways, const Position& p, const Move& slide) {
+// between the board and a parking column (whose ways in `movedWays(c, rows)` gives).
+template <class WaysOf, class MovedWays>
+CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWays,
+                     const Position& p, const Move& slide) {
     CostTable cost = before;
     const int row = slide.row;
     const int moved = crossedColour(p, slide);
@@ -324,7 +380,7 @@ CostTable tableAfter(const CostTable& before, WaysOf&& ways, const Position& p, 
     }
     if (moved >= 0) {
         std::array<Ways, rules::kRows> rows;
-        waysOf(p, moved, rows);
+        movedWays(moved, rows);
         for (int r = 1; r <= rules::kRows; ++r) {
             const int pattern = r == row ? patterns[moved] : rowPattern(p, r, moved + 1);
             cost[moved][r - 1] = static_cast<std::uint8_t>(entryCost(rows[r - 1], pattern));
@@ -615,6 +671,28 @@ int rank(const Position& p, int bound) {
 // kept once is never kept again. The first layer with a solved position ends the search, with
 // the one of fewest shifts.
 class Beam {
+    // What a state of the layer being expanded needs besides its node: its children's tables
+    // start from these.
+    struct Around {
+        AllWays ways;
+        Places places;
+    };
+    struct Ranked {
+        int rank;
+        std::uint32_t tie;
+        int index;  // into m_candidates
+    };
+    // The steps of the state being expanded, with the places their slides go from and to.
+    struct Pending {
+        const Position* from;
+        const SlideAt* at;
+        Step step;
+        PositionKey key;
+        std::uint64_t print;
+        std::uint8_t fromPlace;
+        std::uint8_t toPlace;
+    };
+
 public:
     Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed)
         : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
@@ -624,11 +702,12 @@ public:
             Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound, rank(start, bound)});
         m_seen.insert(fingerprint(m_nodes[0].key));
         WaysTable ways(start);
-        AllWays all;
+        Around all;
         for (int c = 0; c < kColours; ++c) {
-            for (int row = 1; row <= rules::kRows; ++row) all[c][row - 1] = ways.at(c, row);
+            for (int row = 1; row <= rules::kRows; ++row) all.ways[c][row - 1] = ways.at(c, row);
         }
-        m_ways.push_back(all);
+        all.places = placesOf(start);
+        m_around.push_back(all);
     }
 
     /// Gives up once the clock passes `deadline`.
@@ -644,6 +723,8 @@ public:
         for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
             m_slides = slides;
             m_candidates.clear();
+            m_order.clear();
+            m_solved.clear();
             m_index.clear();
             if (m_deadline && Clock::now() > *m_deadline) return std::nullopt;
             for (const int parent : layer) {
@@ -651,64 +732,74 @@ public:
                 const int shifts = node.shifts;
                 const CostTable& table = node.table;
                 const PositionKey key = node.key;
-                const AllWays& ways = m_ways[static_cast<std::size_t>(parent - layer.front())];
+                const Around& around = m_around[static_cast<std::size_t>(parent - layer.front())];
                 // The keys first, and their slots asked for, so that the lookups below need not
                 // wait for memory one after the other.
                 const Steps steps(node.position);
                 m_pending.clear();
                 steps.forEach([&](const Position& from, const SlideAt& at, const Step& step) {
                     // Shifts leave the key as it was, and a slide changes two of its places.
+                    const auto a = static_cast<std::uint8_t>(
+                        placeOf(at.slide.from, from.leftShift, from.rightShift));
+                    const auto b = static_cast<std::uint8_t>(
+                        placeOf(at.slide.to, from.leftShift, from.rightShift));
                     PositionKey next = key;
-                    setPlace(next, placeOf(at.slide.from, from.leftShift, from.rightShift),
-                             kNoBall);
-                    setPlace(next, placeOf(at.slide.to, from.leftShift, from.rightShift),
-                             from.cell[at.slide.from]);
+                    setPlace(next, a, kNoBall);
+                    setPlace(next, b, from.cell[at.slide.from]);
                     const std::uint64_t print = fingerprint(next);
                     m_seen.prefetch(print);
                     m_index.prefetch(print);
-                    m_pending.push_back(Pending{&from, &at, step, next, print});
+                    m_pending.push_back(Pending{&from, &at, step, next, print, a, b});
                 });
                 for (const Pending& p : m_pending) {
-                    offer(*p.from, p.at->slide, p.key, p.print, table, ways, parent, p.step,
-                          shifts + p.step.shifts());
+                    offer(*p.from, p, table, around, parent, shifts + p.step.shifts());
                 }
             }
             if (m_candidates.empty()) return std::nullopt;
             int solvedAt = -1;
-            for (int i = 0; i < static_cast<int>(m_candidates.size()); ++i) {
-                if (m_candidates[i].bound == 0 && m_candidates[i].position.solved() &&
-                    (solvedAt < 0 || m_candidates[i].shifts < m_candidates[solvedAt].shifts)) {
+            for (const int i : m_solved) {
+                if (solvedAt < 0 || m_candidates[i].shifts < m_candidates[solvedAt].shifts)
                     solvedAt = i;
-                }
             }
             if (solvedAt >= 0) {
                 m_nodes.push_back(m_candidates[solvedAt]);
                 return pathTo(m_nodes, static_cast<int>(m_nodes.size()) - 1);
             }
-            std::vector<int> order(m_candidates.size());
-            for (int i = 0; i < static_cast<int>(order.size()); ++i) order[i] = i;
-            const auto better = [this](int a, int b) {
-                const Node& x = m_candidates[a];
-                const Node& y = m_candidates[b];
+            // The candidates' ranks, in the order they came, apart from the candidates
+            // themselves: the selection reads nothing else.
+            std::vector<Ranked>& order = m_order;
+            const auto better = [](const Ranked& x, const Ranked& y) {
                 if (x.rank != y.rank) return x.rank < y.rank;
                 return x.tie < y.tie;
             };
             if (static_cast<int>(order.size()) > m_width) {
                 std::nth_element(order.begin(), order.begin() + m_width, order.end(), better);
-                order.resize(m_width);
+                order.resize(static_cast<std::size_t>(m_width));
             }
             // A step along a row leaves the ways in as they were; one that crosses changes its
             // ball's colour's.
-            m_nextWays.clear();
-            for (const int i : order) {
-                const Node& kept = m_candidates[i];
-                m_nextWays.push_back(m_ways[static_cast<std::size_t>(kept.parent - layer.front())]);
-                const int moved = crossedColour(kept.position, kept.step.slide);
-                if (moved >= 0) waysOf(kept.position, moved, m_nextWays.back()[moved]);
+            m_nextAround.clear();
+            for (const Ranked& r : order) {
+                const Node& kept = m_candidates[r.index];
+                Around next = m_around[static_cast<std::size_t>(kept.parent - layer.front())];
+                const Move& slide = kept.step.slide;
+                const int from = rules::slotIndex(slide.row, slide.position);
+                const int to = rules::slotIndex(slide.row, slide.position + slide.direction);
+                const Position& p = kept.position;
+                const int c = p.cell[to] - 1;
+                for (std::uint8_t& place : next.places[c]) {
+                    if (place == placeOf(from, p.leftShift, p.rightShift)) {
+                        place = static_cast<std::uint8_t>(placeOf(to, p.leftShift, p.rightShift));
+                        break;
+                    }
+                }
+                if (crossedColour(p, slide) >= 0) waysOf(next.places[c], next.ways[c]);
+                m_nextAround.push_back(next);
             }
-            m_ways.swap(m_nextWays);
+            m_around.swap(m_nextAround);
             layer.clear();
-            for (const int i : order) {
+            for (const Ranked& r : order) {
+                const int i = r.index;
                 m_seen.insert(fingerprint(m_candidates[i].key));
                 layer.push_back(static_cast<int>(m_nodes.size()));
                 m_nodes.push_back(m_candidates[i]);
@@ -724,11 +815,12 @@ public:
     }
 
 private:
-    // The step plays `slide` from `from` and leads to `key`; `table` and `ways` are the
-    // parent's.
-    void offer(const Position& from, const rules::Slide& slide, const PositionKey& key,
-               std::uint64_t print, const CostTable& table, const AllWays& ways, int parent,
-               const Step& step, int shifts) {
+    // The step `p` plays its slide from `from`; `table` and `around` are the parent's.
+    void offer(const Position& from, const Pending& p, const CostTable& table, const Around& around,
+               int parent, int shifts) {
+        const rules::Slide& slide = p.at->slide;
+        const Step& step = p.step;
+        const std::uint64_t print = p.print;
         // Positions that differ only in where the columns stand are one state: the shifts
         // between them are free, and the next step brings a column where it needs it anyway.
         if (m_seen.contains(print)) return;
@@ -745,15 +837,29 @@ private:
         }
         const Position next = played(from, slide);
         const CostTable after = tableAfter(
-            table, [&](int c, int row) -> const Ways& { return ways[c][row - 1]; }, next,
-            step.slide);
+            table, [&](int c, int row) -> const Ways& { return around.ways[c][row - 1]; },
+            [&](int c, std::array<Ways, rules::kRows>& rows) {
+                std::array<std::uint8_t, 5> places = around.places[c];
+                for (std::uint8_t& place : places) {
+                    if (place == p.fromPlace) {
+                        place = p.toPlace;
+                        break;
+                    }
+                }
+                waysOf(places, rows);
+            },
+            next, step.slide);
         const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
-        m_index.insert(print, static_cast<int>(m_candidates.size()));
+        const PositionKey& key = p.key;
+        const int index = static_cast<int>(m_candidates.size());
+        m_index.insert(print, index);
         m_candidates.push_back(
             Node{next, key, parent, step, shifts, after, bound, rank(next, bound),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
+        m_order.push_back(Ranked{m_candidates.back().rank, m_candidates.back().tie, index});
+        if (bound == 0 && next.solved()) m_solved.push_back(index);
     }
 
     int m_width;
@@ -764,20 +870,13 @@ private:
     std::optional<Clock::time_point> m_deadline;
     std::vector<Node> m_nodes;
     std::vector<Node> m_candidates;
-    // The ways in of the layer being expanded, in its order, and of the next.
-    std::vector<AllWays> m_ways;
-    std::vector<AllWays> m_nextWays;
+    std::vector<Around> m_around;  // of the layer being expanded, in its order
+    std::vector<Around> m_nextAround;
+    std::vector<Ranked> m_order;  // of the candidates, in the order they came
+    std::vector<int> m_solved;    // candidates that are solved
+    std::vector<Pending> m_pending;
     KeyMap m_index;
     KeySet m_seen;
-    // The steps of the state being expanded.
-    struct Pending {
-        const Position* from;
-        const SlideAt* at;
-        Step step;
-        PositionKey key;
-        std::uint64_t print;
-    };
-    std::vector<Pending> m_pending;
 };
 
 // A pass whose best bound has not fallen for this many slides is wandering on a plateau: the
@@ -843,6 +942,9 @@ public:
                 add(next, at, step, g,
                     g + bestAssignment(tableAfter(
                             table, [&](int c, int row) -> const Ways& { return ways.at(c, row); },
+                            [&](int c, std::array<Ways, rules::kRows>& rows) {
+                                waysOf(next, c, rows);
+                            },
                             next, step.slide)));
             });
             if (full) return std::nullopt;
