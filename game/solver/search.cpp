@@ -18,9 +18,8 @@ bool shiftTo(Position& p, rules::ParkColumn column, int state, std::vector<Move>
     while (p.shiftState(column) != state) {
         const rules::Shift dir =
             state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
-        const Move m = Move::shiftOf(column, dir);
-        if (!apply(p, m)) return false;
-        if (out != nullptr) out->push_back(m);
+        if (!shiftColumn(p, column, dir)) return false;
+        if (out != nullptr) out->push_back(Move::shiftOf(column, dir));
     }
     return true;
 }
