@@ -17,6 +17,21 @@ namespace rs::game::solver {
 /// The rules' slide for every source slot and direction (-1 at [0], +1 at [1]).
 const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable();
 
+/// `from` after `slide`, which the rules allow there: what apply() does, without looking the
+/// slide up again.
+inline Position played(const Position& from, const rules::Slide& slide) {
+    Position next = from;
+    next.slotEmpty[slide.to] = false;
+    next.slotEmpty[slide.from] = true;
+    next.cell[slide.to] = next.cell[slide.from];
+    next.cell[slide.from] = kNoBall;
+    return next;
+}
+
+/// Where each colour's balls stand, by place (placeOf), which shifts do not change: [colour - 1].
+using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
+Places placesOf(const Position& p);
+
 /// Brings `column` to `state` through the rules' own shifts, adding them to `out` if given;
 /// false when the rules refuse one.
 bool shiftTo(Position& p, rules::ParkColumn column, int state, std::vector<Move>* out = nullptr);

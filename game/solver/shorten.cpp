@@ -60,24 +60,6 @@ const Distances& distances() {
     return table;
 }
 
-// Where each colour's balls stand, by place.
-using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
-
-Places placesOf(const Position& p) {
-    Places out{};
-    std::array<int, kColours> count{};
-    for (int flag = 0; flag < rules::kFlags; ++flag) {
-        const int colour = p.cell[flag];
-        if (colour == kNoBall) continue;
-        const int c = colour - 1;
-        if (count[c] < 5) {
-            out[c][count[c]++] =
-                static_cast<std::uint8_t>(placeOf(flag, p.leftShift, p.rightShift));
-        }
-    }
-    return out;
-}
-
 // The cheapest matching of five balls to five places: balls in order, over the sets of places
 // already taken.
 int matching(const std::array<std::uint8_t, 5>& balls, const std::array<std::uint8_t, 5>& goal) {
@@ -109,16 +91,6 @@ ParkColumn columnOf(const Move& slide) {
     if (slide.position == rules::kPositions - 1 || to == rules::kPositions - 1)
         return ParkColumn::Right;
     return ParkColumn::None;
-}
-
-// `from` after `slide`, which the rules allow there (what apply() does).
-Position played(const Position& from, const rules::Slide& slide) {
-    Position next = from;
-    next.slotEmpty[slide.to] = false;
-    next.slotEmpty[slide.from] = true;
-    next.cell[slide.to] = next.cell[slide.from];
-    next.cell[slide.from] = kNoBall;
-    return next;
 }
 
 // Plays `step` on `p`; false when the rules refuse it.

@@ -244,20 +244,6 @@ void waysIn(const Position& p, const std::uint8_t* flags, int count, int row, Wa
     out.outside = static_cast<std::uint8_t>(outside);
 }
 
-// Where each colour's balls stand, by place (position.h's placeOf), which shifts do not change.
-using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
-
-Places placesOf(const Position& p) {
-    Places out{};
-    std::array<int, kColours> count{};
-    for (int f = 0; f < rules::kFlags; ++f) {
-        const int c = p.cell[f] - 1;
-        if (c >= 0 && count[c] < 5)
-            out[c][count[c]++] = static_cast<std::uint8_t>(placeOf(f, p.leftShift, p.rightShift));
-    }
-    return out;
-}
-
 // The ways in of a colour whose five balls stand on `places`, to every row: the same as
 // waysIn's, since a parked ball's approach depends on its cell alone.
 void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::kRows>& out) {
@@ -568,17 +554,6 @@ const std::array<std::vector<SlideAt>, 3>& slideLists() {
         return out;
     }();
     return lists;
-}
-
-// `from` after `slide`, which the rules allow there: what apply() does, without looking the
-// slide up again.
-Position played(const Position& from, const rules::Slide& slide) {
-    Position next = from;
-    next.slotEmpty[slide.to] = false;
-    next.slotEmpty[slide.from] = true;
-    next.cell[slide.to] = next.cell[slide.from];
-    next.cell[slide.from] = kNoBall;
-    return next;
 }
 
 // The steps from a position: a slide from the position itself, or from it with one column
