@@ -1,7 +1,6 @@
 #include "game/solver/shorten.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "game/solver/search.h"
@@ -10,8 +9,6 @@ namespace rs::game::solver {
 namespace {
 
 using rules::ParkColumn;
-
-constexpr int kInf = std::numeric_limits<int>::max() / 4;
 
 // --- where a ball stands, shifts aside ---------------------------------------------------------
 
