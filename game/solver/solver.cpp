@@ -1,6 +1,7 @@
 #include "game/solver/solver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -154,25 +155,45 @@ struct Balls {
     }
 };
 
+// The five colours' patterns of a row as bytes of one word (a pattern is below 3^5 = 243, so
+// the sums never carry): [position - 1][colour] is what a ball of `colour`, or none, at that
+// position adds.
+using PatternWords = std::array<std::array<std::uint64_t, kColours + 1>, 5>;
+
+const PatternWords& patternWords() {
+    static const PatternWords table = [] {
+        PatternWords t{};
+        int weight = 1;
+        for (int pos = 1; pos <= 5; ++pos, weight *= 3) {
+            for (int colour = 0; colour <= kColours; ++colour) {
+                for (int c = 0; c < kColours; ++c) {
+                    const int digit = colour == kNoBall ? 0 : colour == c + 1 ? 1 : 2;
+                    t[pos - 1][colour] |= static_cast<std::uint64_t>(digit * weight) << (8 * c);
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::uint64_t patternWord(const Position& p, int row) {
+    static const PatternWords& words = patternWords();
+    const std::uint8_t* cells = &p.cell[rules::slotIndex(row, 1)];
+    return words[0][cells[0]] + words[1][cells[1]] + words[2][cells[2]] + words[3][cells[3]] +
+           words[4][cells[4]];
+}
+
 // The pattern of `row` for colour `colour` alone.
 int rowPattern(const Position& p, int row, int colour) {
-    int pattern = 0;
-    for (int pos = 5; pos >= 1; --pos) {
-        const int here = p.cell[rules::slotIndex(row, pos)];
-        pattern = pattern * 3 + (here == kNoBall ? 0 : here == colour ? 1 : 2);
-    }
-    return pattern;
+    return static_cast<int>((patternWord(p, row) >> (8 * (colour - 1))) & 0xFF);
 }
 
 // The patterns of `row` for the five colours.
 std::array<int, kColours> rowPatterns(const Position& p, int row) {
+    const std::uint64_t word = patternWord(p, row);
     std::array<int, kColours> patterns{};
-    for (int pos = 5; pos >= 1; --pos) {
-        const int colour = p.cell[rules::slotIndex(row, pos)];
-        for (int c = 0; c < kColours; ++c) {
-            patterns[c] = patterns[c] * 3 + (colour == kNoBall ? 0 : colour == c + 1 ? 1 : 2);
-        }
-    }
+    for (int c = 0; c < kColours; ++c) patterns[c] = static_cast<int>((word >> (8 * c)) & 0xFF);
     return patterns;
 }
 
@@ -208,8 +229,8 @@ const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& entryTable() {
 // How the balls of one colour that stand away from one row can come into it: fromLeft[n] is
 // the least their ways in cost when n of them come from the left and the rest from the right.
 struct Ways {
-    std::array<std::uint8_t, 6> fromLeft{};
-    std::uint8_t outside = 0;  // how many stand away
+    std::array<std::uint8_t, 6> fromLeft{};  // kNever past `outside`
+    std::uint8_t outside = 0;                // how many stand away
 };
 // Every colour's, to every row: [colour - 1][row - 1].
 using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
@@ -241,46 +262,76 @@ void waysIn(const Position& p, const std::uint8_t* flags, int count, int row, Wa
         sum += extra[n - 1];
         out.fromLeft[n] = static_cast<std::uint8_t>(sum);
     }
+    for (int n = outside + 1; n <= 5; ++n) out.fromLeft[n] = kNever;
     out.outside = static_cast<std::uint8_t>(outside);
 }
 
 // The ways in of a colour whose five balls stand on `places`, to every row: the same as
-// waysIn's, since a parked ball's approach depends on its cell alone.
+// waysIn's, since a parked ball's approach depends on its cell alone. The cost of bringing a
+// ball from the left instead of the right takes only a few values, so a row's ways follow from
+// the sum of its balls' costs from the right and how many balls take each such value: one word
+// a ball, summed without carries (8 bits for the sum, then the counts in base 6), and a table
+// from the counts to the cheapest extras.
 void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::kRows>& out) {
-    // [place][row - 1]
-    using Table = std::array<std::array<Approach, rules::kRows>, kPlaces>;
+    struct Table {
+        std::array<std::array<std::uint32_t, rules::kRows>, kPlaces> word{};  // [place][row - 1]
+        // By the counts: how many balls stand away, then the least extras for 1..5 of them.
+        std::vector<std::array<std::int8_t, 6>> least;
+    };
     static const Table table = [] {
-        Table t{};
+        Table t;
+        std::array<std::array<Approach, rules::kRows>, kPlaces> approach{};
         for (int flag = 0; flag < rules::kFlags; ++flag) {
             for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
                 if (!flagFaced(flag, state, state)) continue;
                 for (int row = 1; row <= rules::kRows; ++row)
-                    t[placeOf(flag, state, state)][row - 1] =
+                    approach[placeOf(flag, state, state)][row - 1] =
                         approachTable()[flag][state - 1][row - 1];
             }
+        }
+        std::vector<int> values;
+        for (const auto& rows : approach) {
+            for (const Approach& a : rows) values.push_back(a[0] - a[1]);
+        }
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        assert(values.size() <= 5);
+        std::vector<std::uint32_t> digit(values.size(), 1);
+        for (std::size_t v = 1; v < values.size(); ++v) digit[v] = digit[v - 1] * 6;
+        for (int place = 0; place < kPlaces; ++place) {
+            for (int row = 1; row <= rules::kRows; ++row) {
+                if (place < 25 && place / 5 + 1 == row) continue;  // on the row: not coming in
+                const Approach& a = approach[place][row - 1];
+                const auto at = std::find(values.begin(), values.end(), a[0] - a[1]);
+                t.word[place][row - 1] =
+                    std::uint32_t{a[1]} | digit[static_cast<std::size_t>(at - values.begin())] << 8;
+            }
+        }
+        t.least.resize(digit.back() * 6);
+        for (std::uint32_t counts = 0; counts < t.least.size(); ++counts) {
+            std::array<std::int8_t, 6>& least = t.least[counts];
+            int n = 0;
+            int sum = 0;
+            for (std::size_t v = 0; v < values.size(); ++v) {
+                for (std::uint32_t k = counts / digit[v] % 6; k > 0 && n < 5; --k) {
+                    sum += values[v];
+                    least[static_cast<std::size_t>(++n)] = static_cast<std::int8_t>(sum);
+                }
+            }
+            least[0] = static_cast<std::int8_t>(n);
         }
         return t;
     }();
     for (int row = 1; row <= rules::kRows; ++row) {
-        std::array<int, 5> extra{};  // bringing it from the left instead of the right
-        int sum = 0;                 // all from the right
-        int outside = 0;
-        for (const std::uint8_t place : places) {
-            if (place < 25 && place / 5 + 1 == row) continue;
-            const Approach& a = table[place][row - 1];
-            sum += a[1];
-            extra[outside++] = a[0] - a[1];
-        }
-        for (int b = 1; b < outside; ++b) {
-            for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x)
-                std::swap(extra[x], extra[x - 1]);
-        }
+        std::uint32_t word = 0;
+        for (const std::uint8_t place : places) word += table.word[place][row - 1];
+        const std::array<std::int8_t, 6>& least = table.least[word >> 8];
+        const int sum = static_cast<int>(word & 0xFF);  // all from the right
+        const int outside = least[0];
         Ways& w = out[row - 1];
         w.fromLeft[0] = static_cast<std::uint8_t>(sum);
-        for (int n = 1; n <= outside; ++n) {
-            sum += extra[n - 1];
-            w.fromLeft[n] = static_cast<std::uint8_t>(sum);
-        }
+        for (int n = 1; n <= 5; ++n)
+            w.fromLeft[n] = n <= outside ? static_cast<std::uint8_t>(sum + least[n]) : kNever;
         w.outside = static_cast<std::uint8_t>(outside);
     }
 }
@@ -299,11 +350,11 @@ void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
 // colour, given the ways in of its balls that stand away.
 int entryCost(const Ways& ways, int pattern) {
     const std::array<std::uint8_t, 6>& least = entryTable()[pattern];
-    int best = kInf;
-    for (int n = 0; n <= ways.outside; ++n) {
-        if (least[n] != kNever) best = std::min(best, least[n] + ways.fromLeft[n]);
-    }
-    return std::min(best, 255);
+    // Past `outside`, and where the row cannot take n, a term is kNever or more: the answer is
+    // capped there anyway.
+    int best = kNever;
+    for (int n = 0; n <= 5; ++n) best = std::min(best, least[n] + ways.fromLeft[n]);
+    return best;
 }
 
 // The ways in of every colour to every row, each worked out when first asked for. Shifts change
@@ -609,20 +660,14 @@ private:
     int m_count = 0;
 };
 
-struct Node {
-    Position position;
-    PositionKey key;  // its shiftFreeKey
+// What the path back to the start needs of a state the beam kept.
+struct PathNode {
     int parent = -1;
     Step step;
-    int shifts = 0;
-    CostTable table{};
-    int bound = 0;
-    int rank = 0;
-    std::uint32_t tie = 0;
 };
 
 // The steps from the start to `node`.
-std::vector<Step> pathTo(const std::vector<Node>& nodes, int node) {
+std::vector<Step> pathTo(const std::vector<PathNode>& nodes, int node) {
     std::vector<Step> steps;
     for (int at = node; nodes[at].parent >= 0; at = nodes[at].parent)
         steps.push_back(nodes[at].step);
@@ -630,14 +675,20 @@ std::vector<Step> pathTo(const std::vector<Node>& nodes, int node) {
     return steps;
 }
 
+// The parking cells: the first and last place of every row, and the columns' ends.
+constexpr std::array<std::uint8_t, 14> kParking{0,  6,  7,  13, 14, 20, 21,
+                                                27, 28, 34, 35, 36, 37, 38};
+
+int parkedBalls(const Position& p) {
+    int parked = 0;
+    for (const std::uint8_t flag : kParking) parked += p.cell[flag] != kNoBall ? 1 : 0;
+    return parked;
+}
+
 // The order in which the beam keeps states, in quarter slides: the lower bound, and a little
 // for every ball parked off the board, since a ball waits there only at a price the bound
 // does not see (a cell taken from others, shifts to bring it back).
-int rank(const Position& p, int bound) {
-    static constexpr std::array<std::uint8_t, 14> kParking{0,  6,  7,  13, 14, 20, 21,
-                                                           27, 28, 34, 35, 36, 37, 38};
-    int parked = 0;
-    for (const std::uint8_t flag : kParking) parked += p.cell[flag] != kNoBall ? 1 : 0;
+int rank(int bound, int parked) {
     return 4 * bound + 3 * parked;
 }
 
@@ -646,11 +697,28 @@ int rank(const Position& p, int bound) {
 // kept once is never kept again. The first layer with a solved position ends the search, with
 // the one of fewest shifts.
 class Beam {
-    // What a state of the layer being expanded needs besides its node: its children's tables
-    // start from these.
-    struct Around {
+    // A state of the layer being expanded: what its children start from.
+    struct Kept {
+        Position position;
+        PositionKey key;  // its shiftFreeKey
+        int path = 0;     // into m_path
+        int shifts = 0;
+        int parked = 0;
+        CostTable table{};
         AllWays ways;
         Places places;
+    };
+    // A state of the layer being built. Its position is played out only if the layer keeps it
+    // (or its bound says it may be solved): most candidates are dropped.
+    struct Candidate {
+        PositionKey key;
+        int parent;  // into m_layer
+        const SlideAt* at;
+        Step step;
+        int shifts;
+        int bound;
+        int parked;
+        CostTable table;
     };
     struct Ranked {
         int rank;
@@ -671,18 +739,24 @@ class Beam {
 public:
     Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed)
         : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
-        const CostTable table = costTable(start);
-        const int bound = bestAssignment(table);
-        m_nodes.push_back(
-            Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound, rank(start, bound)});
-        m_seen.insert(fingerprint(m_nodes[0].key));
+        Kept first;
+        first.position = start;
+        first.key = start.shiftFreeKey();
+        first.table = costTable(start);
+        first.parked = parkedBalls(start);
+        m_startBound = bestAssignment(first.table);
+        m_seen.insert(fingerprint(first.key));
         WaysTable ways(start);
-        Around all;
         for (int c = 0; c < kColours; ++c) {
-            for (int row = 1; row <= rules::kRows; ++row) all.ways[c][row - 1] = ways.at(c, row);
+            for (int row = 1; row <= rules::kRows; ++row) first.ways[c][row - 1] = ways.at(c, row);
         }
-        all.places = placesOf(start);
-        m_around.push_back(all);
+        first.places = placesOf(start);
+        m_path.push_back(PathNode{});
+        m_layer.push_back(first);
+        m_candidates.reserve(static_cast<std::size_t>(width) * 16);
+        m_order.reserve(static_cast<std::size_t>(width) * 16);
+        m_layer.reserve(static_cast<std::size_t>(width));
+        m_nextLayer.reserve(static_cast<std::size_t>(width));
     }
 
     /// Gives up once the clock passes `deadline`.
@@ -691,23 +765,19 @@ public:
     /// The steps to a solved position, or nullopt when the beam runs dry, out of slides or out
     /// of time.
     std::optional<std::vector<Step>> run() {
-        if (m_nodes[0].position.solved()) return pathTo(m_nodes, 0);
-        std::vector<int> layer{0};
-        int bestBound = m_nodes[0].bound;
+        if (m_layer[0].position.solved()) return pathTo(m_path, 0);
+        int bestBound = m_startBound;
         int bestAt = 0;
-        for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
+        for (int slides = 1; slides <= m_maxSlides && !m_layer.empty(); ++slides) {
             m_slides = slides;
             m_candidates.clear();
             m_order.clear();
             m_solved.clear();
             m_index.clear();
             if (m_deadline && Clock::now() > *m_deadline) return std::nullopt;
-            for (const int parent : layer) {
-                const Node& node = m_nodes[parent];
-                const int shifts = node.shifts;
-                const CostTable& table = node.table;
+            for (std::size_t parent = 0; parent < m_layer.size(); ++parent) {
+                const Kept& node = m_layer[parent];
                 const PositionKey key = node.key;
-                const Around& around = m_around[static_cast<std::size_t>(parent - layer.front())];
                 // The keys first, and their slots asked for, so that the lookups below need not
                 // wait for memory one after the other.
                 const Steps steps(node.position);
@@ -727,7 +797,8 @@ public:
                     m_pending.push_back(Pending{&from, &at, step, next, print, a, b});
                 });
                 for (const Pending& p : m_pending) {
-                    offer(*p.from, p, table, around, parent, shifts + p.step.shifts());
+                    offer(*p.from, p, node, static_cast<int>(parent),
+                          node.shifts + p.step.shifts());
                 }
             }
             if (m_candidates.empty()) return std::nullopt;
@@ -737,8 +808,9 @@ public:
                     solvedAt = i;
             }
             if (solvedAt >= 0) {
-                m_nodes.push_back(m_candidates[solvedAt]);
-                return pathTo(m_nodes, static_cast<int>(m_nodes.size()) - 1);
+                const Candidate& solved = m_candidates[solvedAt];
+                m_path.push_back(PathNode{m_layer[solved.parent].path, solved.step});
+                return pathTo(m_path, static_cast<int>(m_path.size()) - 1);
             }
             // The candidates' ranks, in the order they came, apart from the candidates
             // themselves: the selection reads nothing else.
@@ -751,38 +823,43 @@ public:
                 std::nth_element(order.begin(), order.begin() + m_width, order.end(), better);
                 order.resize(static_cast<std::size_t>(m_width));
             }
-            // A step along a row leaves the ways in as they were; one that crosses changes its
-            // ball's colour's.
-            m_nextAround.clear();
+            m_nextLayer.clear();
             for (const Ranked& r : order) {
-                const Node& kept = m_candidates[r.index];
-                Around next = m_around[static_cast<std::size_t>(kept.parent - layer.front())];
-                const Move& slide = kept.step.slide;
+                const Candidate& c = m_candidates[r.index];
+                const Kept& parent = m_layer[static_cast<std::size_t>(c.parent)];
+                m_nextLayer.emplace_back();
+                Kept& next = m_nextLayer.back();
+                next.position = positionOf(c, parent);
+                next.key = c.key;
+                next.shifts = c.shifts;
+                next.parked = c.parked;
+                next.table = c.table;
+                assert(c.parked == parkedBalls(next.position));
+                // A step along a row leaves the ways in as they were; one that crosses changes
+                // its ball's colour's.
+                next.ways = parent.ways;
+                next.places = parent.places;
+                const Move& slide = c.step.slide;
                 const int from = rules::slotIndex(slide.row, slide.position);
                 const int to = rules::slotIndex(slide.row, slide.position + slide.direction);
-                const Position& p = kept.position;
-                const int c = p.cell[to] - 1;
-                for (std::uint8_t& place : next.places[c]) {
+                const Position& p = next.position;
+                const int colour = p.cell[to] - 1;
+                for (std::uint8_t& place : next.places[colour]) {
                     if (place == placeOf(from, p.leftShift, p.rightShift)) {
                         place = static_cast<std::uint8_t>(placeOf(to, p.leftShift, p.rightShift));
                         break;
                     }
                 }
-                if (crossedColour(p, slide) >= 0) waysOf(next.places[c], next.ways[c]);
-                m_nextAround.push_back(next);
-            }
-            m_around.swap(m_nextAround);
-            layer.clear();
-            for (const Ranked& r : order) {
-                const int i = r.index;
-                m_seen.insert(fingerprint(m_candidates[i].key));
-                layer.push_back(static_cast<int>(m_nodes.size()));
-                m_nodes.push_back(m_candidates[i]);
-                if (m_candidates[i].bound < bestBound) {
-                    bestBound = m_candidates[i].bound;
+                if (crossedColour(p, slide) >= 0) waysOf(next.places[colour], next.ways[colour]);
+                m_seen.insert(fingerprint(c.key));
+                next.path = static_cast<int>(m_path.size());
+                m_path.push_back(PathNode{parent.path, c.step});
+                if (c.bound < bestBound) {
+                    bestBound = c.bound;
                     bestAt = slides;
                 }
             }
+            m_layer.swap(m_nextLayer);
             // Stuck on a plateau: a fresh pass does better than wandering on.
             if (m_stall > 0 && slides - bestAt > m_stall) return std::nullopt;
         }
@@ -790,9 +867,16 @@ public:
     }
 
 private:
-    // The step `p` plays its slide from `from`; `table` and `around` are the parent's.
-    void offer(const Position& from, const Pending& p, const CostTable& table, const Around& around,
-               int parent, int shifts) {
+    // Where candidate `c` stands: its parent's position with its step played.
+    static Position positionOf(const Candidate& c, const Kept& parent) {
+        if (c.step.column == ParkColumn::None) return played(parent.position, c.at->slide);
+        Position shifted = parent.position;
+        shiftTo(shifted, c.step.column, c.step.toState);
+        return played(shifted, c.at->slide);
+    }
+
+    // The step `p` plays its slide from `from`; `node` is the state it leaves, m_layer[parent].
+    void offer(const Position& from, const Pending& p, const Kept& node, int parent, int shifts) {
         const rules::Slide& slide = p.at->slide;
         const Step& step = p.step;
         const std::uint64_t print = p.print;
@@ -800,11 +884,11 @@ private:
         // between them are free, and the next step brings a column where it needs it anyway.
         if (m_seen.contains(print)) return;
         if (const int* found = m_index.find(print)) {
-            Node& old = m_candidates[*found];
+            Candidate& old = m_candidates[static_cast<std::size_t>(*found)];
             if (shifts < old.shifts) {
                 // Its columns stand where this way leaves them.
-                old.position = played(from, slide);
                 old.parent = parent;
+                old.at = p.at;
                 old.step = step;
                 old.shifts = shifts;
             }
@@ -812,9 +896,9 @@ private:
         }
         const Position next = played(from, slide);
         const CostTable after = tableAfter(
-            table, [&](int c, int row) -> const Ways& { return around.ways[c][row - 1]; },
+            node.table, [&](int c, int row) -> const Ways& { return node.ways[c][row - 1]; },
             [&](int c, std::array<Ways, rules::kRows>& rows) {
-                std::array<std::uint8_t, 5> places = around.places[c];
+                std::array<std::uint8_t, 5> places = node.places[c];
                 for (std::uint8_t& place : places) {
                     if (place == p.fromPlace) {
                         place = p.toPlace;
@@ -827,13 +911,18 @@ private:
         const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
+        // A ball that leaves the board parks, one that comes onto it leaves its parking cell;
+        // shifts keep every parked ball parked.
+        const int to = step.slide.position + step.slide.direction;
+        const int parked = node.parked + (to == 0 || to == 6 ? 1 : 0) -
+                           (step.slide.position == 0 || step.slide.position == 6 ? 1 : 0);
         const PositionKey& key = p.key;
         const int index = static_cast<int>(m_candidates.size());
         m_index.insert(print, index);
-        m_candidates.push_back(
-            Node{next, key, parent, step, shifts, after, bound, rank(next, bound),
-                 static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
-        m_order.push_back(Ranked{m_candidates.back().rank, m_candidates.back().tie, index});
+        m_candidates.push_back(Candidate{key, parent, p.at, step, shifts, bound, parked, after});
+        m_order.push_back(Ranked{
+            rank(bound, parked),
+            static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi})), index});
         if (bound == 0 && next.solved()) m_solved.push_back(index);
     }
 
@@ -842,11 +931,12 @@ private:
     int m_slides = 0;  // of the layer being built
     int m_stall;
     std::uint64_t m_seed;
+    int m_startBound = 0;
     std::optional<Clock::time_point> m_deadline;
-    std::vector<Node> m_nodes;
-    std::vector<Node> m_candidates;
-    std::vector<Around> m_around;  // of the layer being expanded, in its order
-    std::vector<Around> m_nextAround;
+    std::vector<PathNode> m_path;  // every state kept, by the step that led to it
+    std::vector<Kept> m_layer;     // the layer being expanded
+    std::vector<Kept> m_nextLayer;
+    std::vector<Candidate> m_candidates;
     std::vector<Ranked> m_order;  // of the candidates, in the order they came
     std::vector<int> m_solved;    // candidates that are solved
     std::vector<Pending> m_pending;
