@@ -348,8 +348,9 @@ void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
 
 // The least cost of filling a row whose board, as one colour sees it, is `pattern`, with that
 // colour, given the ways in of its balls that stand away.
-int entryCost(const Ways& ways, int pattern) {
-    const std::array<std::uint8_t, 6>& least = entryTable()[pattern];
+[[gnu::always_inline]] inline int entryCost(const Ways& ways, int pattern) {
+    static const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& table = entryTable();
+    const std::array<std::uint8_t, 6>& least = table[static_cast<std::size_t>(pattern)];
     // Past `outside`, and where the row cannot take n, a term is kNever or more: the answer is
     // capped there anyway.
     int best = kNever;
@@ -753,10 +754,6 @@ public:
         first.places = placesOf(start);
         m_path.push_back(PathNode{});
         m_layer.push_back(first);
-        m_candidates.reserve(static_cast<std::size_t>(width) * 16);
-        m_order.reserve(static_cast<std::size_t>(width) * 16);
-        m_layer.reserve(static_cast<std::size_t>(width));
-        m_nextLayer.reserve(static_cast<std::size_t>(width));
     }
 
     /// Gives up once the clock passes `deadline`.
@@ -771,6 +768,7 @@ public:
         for (int slides = 1; slides <= m_maxSlides && !m_layer.empty(); ++slides) {
             m_slides = slides;
             m_candidates.clear();
+            m_shifts.clear();
             m_order.clear();
             m_solved.clear();
             m_index.clear();
@@ -884,8 +882,11 @@ private:
         // between them are free, and the next step brings a column where it needs it anyway.
         if (m_seen.contains(print)) return;
         if (const int* found = m_index.find(print)) {
-            Candidate& old = m_candidates[static_cast<std::size_t>(*found)];
-            if (shifts < old.shifts) {
+            // The shifts stand apart, in a small array, since most repeats bring no fewer.
+            int& fewest = m_shifts[static_cast<std::size_t>(*found)];
+            if (shifts < fewest) {
+                fewest = shifts;
+                Candidate& old = m_candidates[static_cast<std::size_t>(*found)];
                 // Its columns stand where this way leaves them.
                 old.parent = parent;
                 old.at = p.at;
@@ -920,6 +921,7 @@ private:
         const int index = static_cast<int>(m_candidates.size());
         m_index.insert(print, index);
         m_candidates.push_back(Candidate{key, parent, p.at, step, shifts, bound, parked, after});
+        m_shifts.push_back(shifts);
         m_order.push_back(Ranked{
             rank(bound, parked),
             static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi})), index});
@@ -937,6 +939,7 @@ private:
     std::vector<Kept> m_layer;     // the layer being expanded
     std::vector<Kept> m_nextLayer;
     std::vector<Candidate> m_candidates;
+    std::vector<int> m_shifts;    // the candidates' shifts
     std::vector<Ranked> m_order;  // of the candidates, in the order they came
     std::vector<int> m_solved;    // candidates that are solved
     std::vector<Pending> m_pending;
