@@ -184,9 +184,14 @@ std::uint64_t patternWord(const Position& p, int row) {
            words[4][cells[4]];
 }
 
+// The pattern for colour `colour` in a row's word.
+int patternOf(std::uint64_t word, int colour) {
+    return static_cast<int>((word >> (8 * (colour - 1))) & 0xFF);
+}
+
 // The pattern of `row` for colour `colour` alone.
 int rowPattern(const Position& p, int row, int colour) {
-    return static_cast<int>((patternWord(p, row) >> (8 * (colour - 1))) & 0xFF);
+    return patternOf(patternWord(p, row), colour);
 }
 
 // The patterns of `row` for the five colours.
@@ -402,29 +407,54 @@ int crossedColour(const Position& p, const Move& slide) {
     return crossed ? p.cell[rules::slotIndex(slide.row, to)] - 1 : -1;
 }
 
-// The table after `slide`, from its predecessor's table and ways (`ways(c, row)`): a shift
-// changes nothing in it, a slide changes its row, and the moved ball's colour when it crossed
-// between the board and a parking column (whose ways in `movedWays(c, rows)` gives).
+// The table after a slide along `row` that leaves that row's patterns as `word`
+// (patternWord), from its predecessor's table and ways (`ways(c, row)`): a shift changes
+// nothing in it, a slide changes its row, and the colour `moved` (0..4, or -1) of a ball that
+// crossed between the board and a parking column (whose ways in `movedWays(c, rows)` gives).
+// The other rows are read from `p`, the position before or after the slide.
 template <class WaysOf, class MovedWays>
 CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWays,
-                     const Position& p, const Move& slide) {
+                     const Position& p, int row, int moved, std::uint64_t word) {
     CostTable cost = before;
-    const int row = slide.row;
-    const int moved = crossedColour(p, slide);
-    const std::array<int, kColours> patterns = rowPatterns(p, row);
     for (int c = 0; c < kColours; ++c) {
         if (c != moved)
-            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways(c, row), patterns[c]));
+            cost[c][row - 1] =
+                static_cast<std::uint8_t>(entryCost(ways(c, row), patternOf(word, c + 1)));
     }
     if (moved >= 0) {
         std::array<Ways, rules::kRows> rows;
         movedWays(moved, rows);
         for (int r = 1; r <= rules::kRows; ++r) {
-            const int pattern = r == row ? patterns[moved] : rowPattern(p, r, moved + 1);
+            const int pattern = r == row ? patternOf(word, moved + 1) : rowPattern(p, r, moved + 1);
             cost[moved][r - 1] = static_cast<std::uint8_t>(entryCost(rows[r - 1], pattern));
         }
     }
     return cost;
+}
+
+// The table after `slide`, which led to `p`.
+template <class WaysOf, class MovedWays>
+CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWays,
+                     const Position& p, const Move& slide) {
+    return tableAfter(before, ways, movedWays, p, slide.row, crossedColour(p, slide),
+                      patternWord(p, slide.row));
+}
+
+// The table after `slide` from `from`, without playing it: the slide changes two cells of its
+// row's patterns.
+template <class WaysOf, class MovedWays>
+CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWays,
+                     const Position& from, const rules::Slide& slide, const Move& move) {
+    static const PatternWords& words = patternWords();
+    const int colour = from.cell[slide.from];
+    const int to = move.position + move.direction;
+    std::uint64_t word = patternWord(from, move.row);
+    // Unsigned wrap-around is undone by the end: every byte ends where a row can be.
+    if (move.position >= 1 && move.position <= 5)
+        word = word - words[move.position - 1][colour] + words[move.position - 1][kNoBall];
+    if (to >= 1 && to <= 5) word = word - words[to - 1][kNoBall] + words[to - 1][colour];
+    const bool crossed = to == 0 || to == 6 || move.position == 0 || move.position == 6;
+    return tableAfter(before, ways, movedWays, from, move.row, crossed ? colour - 1 : -1, word);
 }
 
 // The cheapest way to give the five colours five different rows: colours in order, over the
@@ -895,7 +925,6 @@ private:
             }
             return;
         }
-        const Position next = played(from, slide);
         const CostTable after = tableAfter(
             node.table, [&](int c, int row) -> const Ways& { return node.ways[c][row - 1]; },
             [&](int c, std::array<Ways, rules::kRows>& rows) {
@@ -908,7 +937,7 @@ private:
                 }
                 waysOf(places, rows);
             },
-            next, step.slide);
+            from, slide, step.slide);
         const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
@@ -925,7 +954,7 @@ private:
         m_order.push_back(Ranked{
             rank(bound, parked),
             static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi})), index});
-        if (bound == 0 && next.solved()) m_solved.push_back(index);
+        if (bound == 0 && played(from, slide).solved()) m_solved.push_back(index);
     }
 
     int m_width;
