@@ -6,14 +6,15 @@
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
 //                [--shorten=STATES] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
-//                [--all-balls]
+//                [--all-balls] [--passes=P] [--weights=FILE]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //
 // --from=K starts both sets at their Kth position (from 0), so several processes can share a
 // survey over disjoint ranges; --csv writes one line per position, and --summary reads such
 // files back and prints the figures of them all together. --budget is the solver's effort
-// (states kept per slide) or, with an "s", a time budget in seconds.
+// (states kept per slide) or, with an "s", a time budget in seconds; --passes=1 is one beam
+// only; --weights reads the weights of the beam's estimate (estimateTerms) from FILE.
 //
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
@@ -330,6 +331,22 @@ rs::game::solver::ShortenOptions shortenOption(int argc, char** argv) {
 rs::game::solver::SolveOptions budgetOption(int argc, char** argv) {
     rs::game::solver::SolveOptions options;
     const std::string value(option(argc, argv, "--budget"));
+    options.passes = intOption(argc, argv, "--passes", options.passes);
+    const std::string weights(option(argc, argv, "--weights"));
+    if (!weights.empty()) {
+        std::FILE* in = std::fopen(weights.c_str(), "r");
+        if (in == nullptr) {
+            std::fprintf(stderr, "solver_bench: cannot read %s\n", weights.c_str());
+            std::exit(1);
+        }
+        for (int w = 0; std::fscanf(in, "%d", &w) == 1;) options.estimateWeights.push_back(w);
+        std::fclose(in);
+        if (options.estimateWeights.size() != rs::game::solver::kEstimateTerms) {
+            std::fprintf(stderr, "solver_bench: %s holds %zu weights, not %d\n", weights.c_str(),
+                         options.estimateWeights.size(), rs::game::solver::kEstimateTerms);
+            std::exit(1);
+        }
+    }
     if (value.empty()) return options;
     if (value.back() == 's') {
         options.seconds = std::atof(value.c_str());

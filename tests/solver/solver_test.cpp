@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <random>
 #include <set>
@@ -307,5 +308,132 @@ TEST(SolverTest, FirstDealsAreThoseOfAFreshProcess) {
     rs::game::resetDealGenerator();
 }
 
+// The counts the beam's estimate weighs, on positions where each can be told by eye.
+TEST(EstimateTest, TermsCountWhatTheBoundLeavesOut) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        std::vector<std::pair<int, int>> counts;  // the counts that are not zero
+    };
+    const Case cases[] = {
+        {"solved",
+         {".......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."},
+         {{kEstRowsDone, 5}, {kEstColumnRoom, 5}, {kEstSecondGap, 4}}},
+        {"one ball parked level with its row",
+         {".......", "R.RRRR.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPP.", "......."},
+         {{kEstBound, 1},
+          {kEstParked, 1},
+          {kEstCostMost, 1},
+          {kEstRowsDone, 4},
+          {kEstAway, 1},
+          {kEstHoleSquares, 1},
+          {kEstColumnRoom, 4},
+          {kEstSecondGap, 4}}},
+        // Green waits level with row 1 and needs the column lowered, pink level with row 5
+        // needs it centred; green's row holds a red ball.
+        {"two balls in one column need it in different states",
+         {".......", "G.RRRR.", ".GGGGR.", ".BBBBB.", ".YYYYY.", "P.PPPP.", "......."},
+         {{kEstParked, 2},
+          {kEstRowsDone, 2},
+          {kEstFullNotDone, 1},
+          {kEstAway, 3},
+          {kEstHoleSquares, 2},
+          {kEstColumnRoom, 3},
+          {kEstStateClash, 1},
+          {kEstStrangers, 1}}},
+        {"two balls four rows from home, past three rows done",
+         {".......", ".RRRRP.", ".GGGGG.", ".BBBBB.", ".YYYYY.", ".PPPPR.", "......."},
+         {{kEstRowsDone, 3},
+          {kEstFullNotDone, 2},
+          {kEstAway, 2},
+          {kEstFar, 2},
+          {kEstFarPastDone, 2},
+          {kEstColumnRoom, 5},
+          {kEstStrangers, 2}}},
+        {"a ball above the board, out of its row's reach",
+         {"Y......", ".RRRRR.", ".GGGGG.", ".BBBBB.", ".YYYY..", ".PPPPP.", "......."},
+         {{kEstParked, 1},
+          {kEstBeyond, 1},
+          {kEstRowsDone, 4},
+          {kEstAway, 1},
+          {kEstHoleSquares, 1},
+          {kEstColumnRoom, 4},
+          {kEstParkedOutOfReach, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The raised left column stands a ball above the board.
+        const Position p = fromRows(c.rows, c.rows[0][0] == '.' ? rules::kCentred : rules::kRaised);
+        const std::array<int, kEstimateTerms> terms = estimateTerms(p);
+        const int bound = lowerBound(p);
+        EXPECT_EQ(terms[kEstBound], bound);
+        for (int i = 0; i < kEstimateCounts; ++i) {
+            int expected = 0;
+            for (const auto& [term, n] : c.counts) expected = term == i ? n : expected;
+            // The costs and the second assignment's gap follow from the bound's table: checked
+            // where the table is plain.
+            const bool fromTable = i == kEstBound || i == kEstCostMost || i == kEstCostNext ||
+                                   i == kEstCostThird || i == kEstSecondGap;
+            if (!fromTable || bound <= 1) EXPECT_EQ(terms[i], expected) << "count " << i;
+            EXPECT_EQ(terms[kEstimateCounts + i], terms[i] * bound) << "count " << i;
+        }
+    }
+}
+
+// Weights that make the estimate the beam's own rank give its own solution; other weights
+// still give solutions that replay, the same on every run; and the states a beam keeps, by
+// layer, hold the solution's own positions up to the solved one (the search ends on finding
+// it).
+TEST(EstimateTest, WeightedBeamsSolveAndReportTheStatesTheyKeep) {
+    SolveOptions own;
+    own.beamWidth = 32;
+    own.shorten.states = 0;
+    SolveOptions asRank = own;
+    asRank.estimateWeights.assign(kEstimateTerms, 0);
+    asRank.estimateWeights[kEstBound] = 4;
+    asRank.estimateWeights[kEstParked] = 3;
+    SolveOptions other = asRank;
+    other.estimateWeights[kEstStateClash] = 2;
+    other.estimateWeights[kEstimateCounts + kEstAway] = 1;
+    for (const Position& p : {Position::fromDeal(firstDeals(1)[0]),
+                              fromRows({".......", "G.RRRR.", ".GGGGR.", ".BBBBB.", ".YYYYY.",
+                                        "P.PPPP.", "......."})}) {
+        const Solution plain = solve(p, own);
+        expectSolves(p, plain);
+        EXPECT_EQ(solve(p, asRank).moves, plain.moves);
+        const Solution weighted = solve(p, other);
+        expectSolves(p, weighted);
+        if (plain.slides > 10) EXPECT_NE(weighted.moves, plain.moves);  // the weights are read
+        EXPECT_EQ(solve(p, other).moves, weighted.moves);
+
+        std::vector<std::pair<int, Position>> kept;
+        SolveOptions keeping = own;
+        keeping.keptStates = &kept;
+        EXPECT_EQ(solve(p, keeping).moves, plain.moves);
+        std::vector<int> perLayer(static_cast<std::size_t>(plain.slides) + 1);
+        for (const auto& [layer, state] : kept) {
+            ASSERT_GE(layer, 1);
+            ASSERT_LT(layer, plain.slides);
+            ++perLayer[static_cast<std::size_t>(layer)];
+        }
+        for (int layer = 1; layer < plain.slides; ++layer) {
+            EXPECT_GE(perLayer[static_cast<std::size_t>(layer)], 1) << layer;
+            EXPECT_LE(perLayer[static_cast<std::size_t>(layer)], own.beamWidth) << layer;
+        }
+        // Every position the solution passes through was kept in its layer.
+        Position at = p;
+        int slides = 0;
+        for (const Move& m : plain.moves) {
+            apply(at, m);
+            if (m.kind != Move::Kind::Slide || ++slides == plain.slides) continue;
+            const bool found = std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                return k.first == slides && k.second.shiftFreeKey() == at.shiftFreeKey();
+            });
+            EXPECT_TRUE(found) << slides;
+        }
+    }
+}
+
 }  // namespace
+
 }  // namespace rs::game::solver
