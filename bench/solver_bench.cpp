@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/solver_options.h"
 #include "game/solver/position.h"
 #include "game/solver/shorten.h"
 #include "game/solver/solver.h"
@@ -292,21 +293,8 @@ void report(const char* name, const std::vector<Result>& results) {
     std::fflush(stdout);
 }
 
-std::string_view option(int argc, char** argv, std::string_view name) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-            arg[name.size()] == '=') {
-            return arg.substr(name.size() + 1);
-        }
-    }
-    return {};
-}
-
-int intOption(int argc, char** argv, std::string_view name, int fallback) {
-    const std::string_view value = option(argc, argv, name);
-    return value.empty() ? fallback : std::atoi(std::string(value).c_str());
-}
+using rs::bench::intOption;
+using rs::bench::option;
 
 // "--shorten=STATES" (0: no pass), with the stretch settings beside it.
 rs::game::solver::ShortenOptions shortenOption(int argc, char** argv) {
@@ -333,20 +321,8 @@ rs::game::solver::SolveOptions budgetOption(int argc, char** argv) {
     const std::string value(option(argc, argv, "--budget"));
     options.passes = intOption(argc, argv, "--passes", options.passes);
     const std::string weights(option(argc, argv, "--weights"));
-    if (!weights.empty()) {
-        std::FILE* in = std::fopen(weights.c_str(), "r");
-        if (in == nullptr) {
-            std::fprintf(stderr, "solver_bench: cannot read %s\n", weights.c_str());
-            std::exit(1);
-        }
-        for (int w = 0; std::fscanf(in, "%d", &w) == 1;) options.estimateWeights.push_back(w);
-        std::fclose(in);
-        if (options.estimateWeights.size() != rs::game::solver::kEstimateTerms) {
-            std::fprintf(stderr, "solver_bench: %s holds %zu weights, not %d\n", weights.c_str(),
-                         options.estimateWeights.size(), rs::game::solver::kEstimateTerms);
-            std::exit(1);
-        }
-    }
+    if (!weights.empty() && !rs::bench::readEstimateWeights(weights, options.estimateWeights))
+        std::exit(1);
     if (value.empty()) return options;
     if (value.back() == 's') {
         options.seconds = std::atof(value.c_str());

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/solver_options.h"
 #include "game/solver/position.h"
 #include "game/solver/solver.h"
 
@@ -40,21 +41,8 @@ namespace {
 
 using namespace rs::game::solver;
 
-std::string_view option(int argc, char** argv, std::string_view name) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-            arg[name.size()] == '=') {
-            return arg.substr(name.size() + 1);
-        }
-    }
-    return {};
-}
-
-int intOption(int argc, char** argv, std::string_view name, int fallback) {
-    const std::string_view value = option(argc, argv, name);
-    return value.empty() ? fallback : std::atoi(std::string(value).c_str());
-}
+using rs::bench::intOption;
+using rs::bench::option;
 
 bool flag(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc; ++i) {
@@ -130,13 +118,9 @@ int labels(int argc, char** argv) {
     // The beam whose states are kept may rank by an estimate of its own (weights as
     // solver_bench --weights reads them), so that a fit sees the states its own beam keeps.
     const std::string keptWeights(option(argc, argv, "--kept-weights"));
-    if (!keptWeights.empty()) {
-        std::FILE* in = std::fopen(keptWeights.c_str(), "r");
-        if (in == nullptr) return 1;
-        for (int w = 0; std::fscanf(in, "%d", &w) == 1;) keeping.estimateWeights.push_back(w);
-        std::fclose(in);
-        if (keeping.estimateWeights.size() != kEstimateTerms) return 1;
-    }
+    if (!keptWeights.empty() &&
+        !rs::bench::readEstimateWeights(keptWeights, keeping.estimateWeights))
+        return 1;
     const auto dealList = firstDeals(from + deals);
     for (int d = from; d < from + deals; ++d) {
         const Position start = Position::fromDeal(dealList[static_cast<std::size_t>(d)]);
