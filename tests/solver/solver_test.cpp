@@ -374,7 +374,9 @@ TEST(EstimateTest, TermsCountWhatTheBoundLeavesOut) {
             // where the table is plain.
             const bool fromTable = i == kEstBound || i == kEstCostMost || i == kEstCostNext ||
                                    i == kEstCostThird || i == kEstSecondGap;
-            if (!fromTable || bound <= 1) EXPECT_EQ(terms[i], expected) << "count " << i;
+            if (!fromTable || bound <= 1) {
+                EXPECT_EQ(terms[i], expected) << "count " << i;
+            }
             EXPECT_EQ(terms[kEstimateCounts + i], terms[i] * bound) << "count " << i;
         }
     }
@@ -403,7 +405,9 @@ TEST(EstimateTest, WeightedBeamsSolveAndReportTheStatesTheyKeep) {
         EXPECT_EQ(solve(p, asRank).moves, plain.moves);
         const Solution weighted = solve(p, other);
         expectSolves(p, weighted);
-        if (plain.slides > 10) EXPECT_NE(weighted.moves, plain.moves);  // the weights are read
+        if (plain.slides > 10) {
+            EXPECT_NE(weighted.moves, plain.moves);  // the weights are read
+        }
         EXPECT_EQ(solve(p, other).moves, weighted.moves);
 
         std::vector<std::pair<int, Position>> kept;
