@@ -9,6 +9,8 @@
 //                [--all-balls] [--passes=P] [--weights=FILE]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
+//   solver_bench --solutions [--deals=200] [--random=1000] [--from=K] [--budget=B] [--threads=N]
+//                [--seed=S] [--out=FILE]
 //
 // --from=K starts both sets at their Kth position (from 0), so several processes can share a
 // survey over disjoint ranges; --csv writes one line per position, and --summary reads such
@@ -25,6 +27,10 @@
 // stretch and, with T, the exact solver on the last T slides (--all-balls: a stretch search may
 // move any ball, not only those the solution moves there). Under a time budget the pass is part
 // of the solve and its figures are not apart.
+//
+// --solutions writes every solution move by move, one position a line, solved as the game solves
+// (the pass inside the solve), so two builds that should find the same solutions can be compared
+// line by line (tools/solver-identity does).
 //
 // --gap compares the search with the exact solver where the exact one can finish: positions a
 // few slides from solved, and the last slides of the search's own solutions of deals.
@@ -355,6 +361,28 @@ void writeCsv(const std::string& path, const std::vector<Result>& results) {
     if (fd >= 0) ::close(fd);
 }
 
+std::vector<Position> dealPositions(std::size_t from, int count) {
+    std::vector<Position> positions;
+    const auto deals = rs::game::solver::firstDeals(static_cast<int>(from) + std::max(count, 0));
+    for (std::size_t i = from; i < deals.size(); ++i)
+        positions.push_back(Position::fromDeal(deals[i]));
+    return positions;
+}
+
+// Random play from a shuffled board: from a few moves to thousands, so balls wait in the
+// columns and off the board and the columns stand in every state. The whole sequence is
+// drawn, so a range of it is the same positions whatever the range.
+std::vector<Position> randomPositions(unsigned seed, std::size_t from, int count) {
+    std::mt19937 random(seed);
+    std::vector<Position> positions;
+    for (std::size_t n = 0; n < from + static_cast<std::size_t>(std::max(count, 0)); ++n) {
+        const int steps = std::uniform_int_distribution<int>(0, 3000)(random);
+        const Position p = rs::game::solver::randomReachable(random, steps);
+        if (n >= from) positions.push_back(p);
+    }
+    return positions;
+}
+
 int survey(int argc, char** argv) {
     const int deals = intOption(argc, argv, "--deals", 1000);
     const int count = intOption(argc, argv, "--random", 10000);
@@ -381,26 +409,13 @@ int survey(int argc, char** argv) {
         std::printf("budget: %d states a slide\n", options.beamWidth);
     }
 
-    std::vector<Position> positions;
-    const auto dealList = rs::game::solver::firstDeals(static_cast<int>(from) + deals);
-    for (std::size_t i = from; i < dealList.size(); ++i) {
-        positions.push_back(Position::fromDeal(dealList[i]));
-    }
+    std::vector<Position> positions = dealPositions(from, deals);
     std::vector<Result> results = solveAll(positions, from, options, threads);
     for (Result& r : results) r.set = "deal";
     writeCsv(csv, results);
     report("The first deals of a fresh process", results);
 
-    // Random play from a shuffled board: from a few moves to thousands, so balls wait in the
-    // columns and off the board and the columns stand in every state. The whole sequence is
-    // drawn, so a range of it is the same positions whatever the range.
-    std::mt19937 random(seed);
-    positions.clear();
-    for (std::size_t n = 0; n < from + static_cast<std::size_t>(std::max(count, 0)); ++n) {
-        const int steps = std::uniform_int_distribution<int>(0, 3000)(random);
-        const Position p = rs::game::solver::randomReachable(random, steps);
-        if (n >= from) positions.push_back(p);
-    }
+    positions = randomPositions(seed, from, count);
     results = solveAll(positions, from, options, threads);
     for (Result& r : results) r.set = "random";
     writeCsv(csv, results);
@@ -440,6 +455,58 @@ int summary(int argc, char** argv) {
     std::sort(random.begin(), random.end(), byIndex);
     report("The first deals of a fresh process", deals);
     report("Random reachable positions", random);
+    return 0;
+}
+
+// --- solutions, move by move
+// ----------------------------------------------------------------------
+
+int solutions(int argc, char** argv) {
+    const int deals = intOption(argc, argv, "--deals", 200);
+    const int count = intOption(argc, argv, "--random", 1000);
+    const auto from = static_cast<std::size_t>(std::max(0, intOption(argc, argv, "--from", 0)));
+    const int threads = std::max(1, intOption(argc, argv, "--threads", 1));
+    const auto seed = static_cast<unsigned>(intOption(argc, argv, "--seed", 20261101));
+    const std::string out(option(argc, argv, "--out"));
+    const rs::game::solver::SolveOptions options = budgetOption(argc, argv);
+    if (options.seconds > 0) {
+        std::fprintf(stderr, "solver_bench: a time budget's solutions depend on the machine\n");
+        return 1;
+    }
+    std::vector<std::pair<std::string, Position>> positions;
+    for (const Position& p : dealPositions(from, deals)) positions.emplace_back("deal", p);
+    for (const Position& p : randomPositions(seed, from, count))
+        positions.emplace_back("random", p);
+
+    std::vector<std::string> lines(positions.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < positions.size(); i = next++) {
+            const auto& [set, position] = positions[i];
+            const Solution s = rs::game::solver::solve(position, options);
+            const std::size_t index =
+                from + (set == "deal" ? i : i - static_cast<std::size_t>(std::max(deals, 0)));
+            std::string line = set + " " + std::to_string(index) + ": " +
+                               (s.found ? "slides " + std::to_string(s.slides) + " shifts " +
+                                              std::to_string(s.shifts)
+                                        : std::string("none")) +
+                               " bound " + std::to_string(s.lowerBound) + ":";
+            for (const rs::game::solver::Move& m : s.moves) line += " " + m.text() + ",";
+            if (!s.moves.empty()) line.pop_back();
+            lines[i] = line + "\n";
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+
+    std::FILE* file = out.empty() ? stdout : std::fopen(out.c_str(), "w");
+    if (file == nullptr) {
+        std::fprintf(stderr, "solver_bench: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    for (const std::string& line : lines) std::fputs(line.c_str(), file);
+    if (file != stdout) std::fclose(file);
     return 0;
 }
 
@@ -532,6 +599,7 @@ int main(int argc, char** argv) {
         if (arg == "--survey") return survey(argc, argv);
         if (arg == "--summary") return summary(argc, argv);
         if (arg == "--gap") return gap(argc, argv);
+        if (arg == "--solutions") return solutions(argc, argv);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

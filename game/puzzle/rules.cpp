@@ -31,10 +31,6 @@ std::optional<Slide> slideFor(int code, int direction) {
     return Slide{from, slotIndex(rowOf(from), target)};
 }
 
-bool canSlide(const bool (&slotEmpty)[kFlags], const Slide& slide) {
-    return slotEmpty[slide.to] && !slotEmpty[slide.from];
-}
-
 ParkColumn columnForCode(int code) {
     if (code == kCodeLeftLine) return ParkColumn::Left;
     if (code == kCodeRightLine) return ParkColumn::Right;
@@ -43,13 +39,6 @@ ParkColumn columnForCode(int code) {
     if (positionOf(slot) == 0) return ParkColumn::Left;
     if (positionOf(slot) == kPositions - 1) return ParkColumn::Right;
     return ParkColumn::None;
-}
-
-int parkFlag(ParkColumn column, int level) {
-    const bool left = column == ParkColumn::Left;
-    if (level == kLevelAbove) return left ? 35 : 37;
-    if (level == kLevelBelow) return left ? 36 : 38;
-    return slotIndex(level, left ? 0 : kPositions - 1);
 }
 
 const std::array<ParkPlace, kFlags>& parkPlaces() {

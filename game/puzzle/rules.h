@@ -52,7 +52,9 @@ struct Slide {
 /// ignoring what stands where; nullopt when the code names no slot or the row ends there.
 std::optional<Slide> slideFor(int code, int direction);
 /// A slide takes place only into an empty slot and out of one that holds a ball.
-bool canSlide(const bool (&slotEmpty)[kFlags], const Slide& slide);
+inline bool canSlide(const bool (&slotEmpty)[kFlags], const Slide& slide) {
+    return slotEmpty[slide.to] && !slotEmpty[slide.from];
+}
 
 enum class ParkColumn { None, Left, Right };
 
@@ -64,7 +66,12 @@ ParkColumn columnForCode(int code);
 inline constexpr int kLevelAbove = 0;
 inline constexpr int kLevelBelow = 6;
 /// The slot flag of a column cell at `level`.
-int parkFlag(ParkColumn column, int level);
+inline int parkFlag(ParkColumn column, int level) {
+    const bool left = column == ParkColumn::Left;
+    if (level == kLevelAbove) return left ? 35 : 37;
+    if (level == kLevelBelow) return left ? 36 : 38;
+    return slotIndex(level, left ? 0 : kPositions - 1);
+}
 
 /// A parking column's cell: the inverse of parkFlag.
 struct ParkPlace {

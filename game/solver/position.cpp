@@ -199,6 +199,28 @@ PositionKey Position::shiftFreeKey() const {
     return k;
 }
 
+const PlaceTable& placeTable() {
+    static const PlaceTable table = [] {
+        PlaceTable t{};
+        for (int f = 0; f < rules::kFlags; ++f) {
+            const rules::ParkPlace park = rules::parkPlaces()[f];
+            for (int left = 0; left < 3; ++left) {
+                for (int right = 0; right < 3; ++right) {
+                    int place = (rules::rowOf(f) - 1) * 5 + rules::positionOf(f) - 1;
+                    if (park.column == rules::ParkColumn::Left) {
+                        place = 25 + parkCell(park.level, left + 1);
+                    } else if (park.column == rules::ParkColumn::Right) {
+                        place = 30 + parkCell(park.level, right + 1);
+                    }
+                    t[f][left][right] = static_cast<std::int8_t>(place);
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 std::string Position::text() const {
     std::string out;
     for (int line = 0; line < 7; ++line) {
@@ -301,8 +323,24 @@ bool apply(Position& p, const Move& move) {
     }
     const rules::ParkColumn column = rules::columnForCode(move.code());
     if (column == rules::ParkColumn::None) return false;
+    return shiftColumn(p, column, move.shift);
+}
+
+bool shiftColumn(Position& p, rules::ParkColumn column, rules::Shift shift) {
+    // The rules' plans, by state and direction: searches shift on every state they look at.
+    using Plans = std::array<std::array<std::optional<rules::ShiftPlan>, 2>, 3>;
+    static const Plans plans = [] {
+        Plans out;
+        for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+            out[state - 1][0] = rules::shiftPlan(state, rules::Shift::Down);
+            out[state - 1][1] = rules::shiftPlan(state, rules::Shift::Up);
+        }
+        return out;
+    }();
     int& state = column == rules::ParkColumn::Left ? p.leftShift : p.rightShift;
-    const std::optional<rules::ShiftPlan> plan = rules::shiftPlan(state, move.shift);
+    if (state < rules::kRaised || state > rules::kLowered) return false;
+    const std::optional<rules::ShiftPlan>& plan =
+        plans[state - 1][shift == rules::Shift::Down ? 0 : 1];
     if (!plan) return false;
     state = plan->newState;
     rules::applyShift(*plan, column, p.slotEmpty, [&](int fromLevel, int toLevel) {

@@ -78,6 +78,26 @@ struct Position {
     std::string text() const;
 };
 
+/// The places shiftFreeKey keeps a colour for, which shifts do not change: the 25 board slots
+/// row by row, then the left column's five cells and the right's, in cell order.
+inline constexpr int kPlaces = 35;
+/// [flag][left state - 1][right state - 1]: the place of each flag in each pair of states.
+using PlaceTable = std::array<std::array<std::array<std::int8_t, 3>, 3>, rules::kFlags>;
+const PlaceTable& placeTable();
+/// The place of flag `flag` with the columns in the given states; searches ask for it on every
+/// slide.
+inline int placeOf(int flag, int leftShift, int rightShift) {
+    static const PlaceTable& table = placeTable();
+    return table[flag][leftShift - 1][rightShift - 1];
+}
+/// `key`, a shiftFreeKey, with `colour` on `place`: a slide changes two places and no more, so
+/// the key after it costs two of these.
+inline void setPlace(PositionKey& key, int place, std::uint8_t colour) {
+    std::uint64_t& word = place < 21 ? key.lo : key.hi;
+    const int shift = 3 * (place < 21 ? place : place - 21);
+    word = (word & ~(std::uint64_t{7} << shift)) | std::uint64_t{colour} << shift;
+}
+
 /// Whether a parking cell at flag `flag` is faced by a cell of its column in the given states.
 bool flagFaced(int flag, int leftShift, int rightShift);
 /// The flags a position's cells imply: empty where a faced cell holds no ball.
@@ -110,6 +130,8 @@ struct Move {
 /// Plays `move` as the screen would; false (and `position` unchanged) when the screen would do
 /// nothing.
 bool apply(Position& position, const Move& move);
+/// The shift part of apply(), for a column known already.
+bool shiftColumn(Position& position, rules::ParkColumn column, rules::Shift shift);
 /// Every move that would change something.
 std::vector<Move> legalMoves(const Position& position);
 

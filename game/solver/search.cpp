@@ -14,13 +14,24 @@ const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& sli
     return table;
 }
 
+Places placesOf(const Position& p) {
+    Places out{};
+    std::array<int, kColours> count{};
+    for (int flag = 0; flag < rules::kFlags; ++flag) {
+        const int c = p.cell[flag] - 1;
+        if (c >= 0 && count[c] < 5)
+            out[c][count[c]++] =
+                static_cast<std::uint8_t>(placeOf(flag, p.leftShift, p.rightShift));
+    }
+    return out;
+}
+
 bool shiftTo(Position& p, rules::ParkColumn column, int state, std::vector<Move>* out) {
     while (p.shiftState(column) != state) {
         const rules::Shift dir =
             state > p.shiftState(column) ? rules::Shift::Down : rules::Shift::Up;
-        const Move m = Move::shiftOf(column, dir);
-        if (!apply(p, m)) return false;
-        if (out != nullptr) out->push_back(m);
+        if (!shiftColumn(p, column, dir)) return false;
+        if (out != nullptr) out->push_back(Move::shiftOf(column, dir));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,9 +17,116 @@ namespace rs::game::solver {
 /// The rules' slide for every source slot and direction (-1 at [0], +1 at [1]).
 const std::array<std::array<std::optional<rules::Slide>, 2>, rules::kSlots>& slideTable();
 
+/// `from` after `slide`, which the rules allow there: what apply() does, without looking the
+/// slide up again.
+inline Position played(const Position& from, const rules::Slide& slide) {
+    Position next = from;
+    next.slotEmpty[slide.to] = false;
+    next.slotEmpty[slide.from] = true;
+    next.cell[slide.to] = next.cell[slide.from];
+    next.cell[slide.from] = kNoBall;
+    return next;
+}
+
+/// Where each colour's balls stand, by place (placeOf), which shifts do not change: [colour - 1].
+using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
+Places placesOf(const Position& p);
+
 /// Brings `column` to `state` through the rules' own shifts, adding them to `out` if given;
 /// false when the rules refuse one.
 bool shiftTo(Position& p, rules::ParkColumn column, int state, std::vector<Move>* out = nullptr);
+
+/// The least sum of `cost(i, j)` over the ways to give each of five things i a different one
+/// of five places j: a dynamic programme over the sets of places given to the first things,
+/// unrolled, as the searches ask for it on every state they look at.
+template <class Cost>
+int cheapestAssignment(Cost&& cost) {
+    // For every set of places, the set without one of them, in the order of the sets.
+    struct Link {
+        std::uint8_t set;
+        std::uint8_t from;
+        std::uint8_t place;
+        std::uint8_t thing;  // the number of places in the set, less one
+    };
+    static constexpr std::array<Link, 80> kLinks = [] {
+        std::array<Link, 80> links{};
+        int n = 0;
+        for (int set = 1; set < 32; ++set) {
+            int size = 0;
+            for (int j = 0; j < 5; ++j) size += (set >> j) & 1;
+            for (int j = 0; j < 5; ++j) {
+                if ((set & (1 << j)) == 0) continue;
+                links[static_cast<std::size_t>(n++)] =
+                    Link{static_cast<std::uint8_t>(set), static_cast<std::uint8_t>(set ^ (1 << j)),
+                         static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(size - 1)};
+            }
+        }
+        return links;
+    }();
+    std::array<int, 32> best{};
+    for (int set = 1; set < 32; ++set) best[static_cast<std::size_t>(set)] = 1 << 28;
+#pragma GCC unroll 80
+    for (std::size_t k = 0; k < kLinks.size(); ++k) {
+        const Link& link = kLinks[k];
+        best[link.set] = std::min(best[link.set], best[link.from] + cost(link.thing, link.place));
+    }
+    return best[31];
+}
+
+/// Positions by their whole key (a key() or a shiftFreeKey()), to ints; open addressing.
+class KeyTable {
+public:
+    KeyTable() { m_slots.resize(64); }
+
+    /// The value stored for `key`, or nullptr; valid until the next set().
+    int* find(const PositionKey& key) {
+        for (std::size_t at = hash(key) & (m_slots.size() - 1);;
+             at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[at];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    const int* find(const PositionKey& key) const { return const_cast<KeyTable*>(this)->find(key); }
+    /// Stores `value` for `key`, in place of what was there.
+    void set(const PositionKey& key, int value) {
+        if (int* old = find(key)) {
+            *old = value;
+            return;
+        }
+        if (2 * (m_size + 1) > m_slots.size()) grow();
+        place(key, value);
+    }
+
+private:
+    struct Slot {
+        PositionKey key;
+        int value = 0;
+        bool used = false;
+    };
+    static std::size_t hash(const PositionKey& k) {
+        std::uint64_t x = k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        return static_cast<std::size_t>(x ^ (x >> 31));
+    }
+    void place(const PositionKey& key, int value) {
+        std::size_t at = hash(key) & (m_slots.size() - 1);
+        while (m_slots[at].used) at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = Slot{key, value, true};
+        ++m_size;
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_size = 0;
+        for (const Slot& slot : old) {
+            if (slot.used) place(slot.key, slot.value);
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
 
 /// Entries by a small whole-number cost, the newest of the lowest cost first (so, among equals,
 /// the deepest of a search that pushes children after their parent).

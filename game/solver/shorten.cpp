@@ -1,10 +1,7 @@
 #include "game/solver/shorten.h"
 
 #include <algorithm>
-#include <bit>
-#include <limits>
 #include <optional>
-#include <unordered_map>
 
 #include "game/solver/search.h"
 
@@ -13,39 +10,11 @@ namespace {
 
 using rules::ParkColumn;
 
-constexpr int kInf = std::numeric_limits<int>::max() / 4;
-
 // --- where a ball stands, shifts aside ---------------------------------------------------------
 
-// A ball stands on one of 35 places that shifts do not change: the 25 board slots (row by row),
-// then the five cells of the left column and the five of the right, in cell order.
-constexpr int kPlaces = 35;
+// A ball stands on one of the places shifts do not change (position.h's placeOf).
 constexpr int kLeftCells = 25;
 constexpr int kRightCells = 30;
-
-int placeOf(int flag, int leftShift, int rightShift) {
-    // [flag][left state - 1][right state - 1]; the search asks for every ball of every state.
-    using Table = std::array<std::array<std::array<std::int8_t, 3>, 3>, rules::kFlags>;
-    static const Table table = [] {
-        Table t{};
-        for (int f = 0; f < rules::kFlags; ++f) {
-            const rules::ParkPlace park = rules::parkPlaces()[f];
-            for (int left = 0; left < 3; ++left) {
-                for (int right = 0; right < 3; ++right) {
-                    int place = (rules::rowOf(f) - 1) * 5 + rules::positionOf(f) - 1;
-                    if (park.column == ParkColumn::Left) {
-                        place = kLeftCells + parkCell(park.level, left + 1);
-                    } else if (park.column == ParkColumn::Right) {
-                        place = kRightCells + parkCell(park.level, right + 1);
-                    }
-                    t[f][left][right] = static_cast<std::int8_t>(place);
-                }
-            }
-        }
-        return t;
-    }();
-    return table[flag][leftShift - 1][rightShift - 1];
-}
 
 // Slides one ball needs, alone on the board, from place to place: along its row, and between a
 // row's end and any column cell some shift state stands level with that row.
@@ -88,59 +57,16 @@ const Distances& distances() {
     return table;
 }
 
-// Where each colour's balls stand, by place.
-using Places = std::array<std::array<std::uint8_t, 5>, kColours>;
-
-Places placesOf(const Position& p) {
-    Places out{};
-    std::array<int, kColours> count{};
-    for (int flag = 0; flag < rules::kFlags; ++flag) {
-        const int colour = p.cell[flag];
-        if (colour == kNoBall) continue;
-        const int c = colour - 1;
-        if (count[c] < 5) {
-            out[c][count[c]++] =
-                static_cast<std::uint8_t>(placeOf(flag, p.leftShift, p.rightShift));
-        }
-    }
-    return out;
-}
-
 // The cheapest matching of five balls to five places: balls in order, over the sets of places
 // already taken.
 int matching(const std::array<std::uint8_t, 5>& balls, const std::array<std::uint8_t, 5>& goal) {
     const Distances& d = distances();
-    std::array<int, 32> best{};
-    for (int mask = 1; mask < 32; ++mask) {
-        const int ball = std::popcount(static_cast<unsigned>(mask)) - 1;
-        int b = kInf;
-        for (int t = 0; t < 5; ++t) {
-            if ((mask & (1 << t)) != 0)
-                b = std::min(b, best[mask ^ (1 << t)] + d[balls[ball]][goal[t]]);
-        }
-        best[mask] = b;
-    }
-    return best[31];
+    return cheapestAssignment([&](int ball, int t) { return int{d[balls[ball]][goal[t]]}; });
 }
 
 // A position up to shifts: Position::shiftFreeKey, three bits a place in the order above, places
 // 0..20 in the low word.
 using ClassKey = PositionKey;
-
-struct ClassHash {
-    std::size_t operator()(const ClassKey& k) const {
-        std::uint64_t x = k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL);
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-        return static_cast<std::size_t>(x ^ (x >> 31));
-    }
-};
-
-void setPlace(ClassKey& k, int place, std::uint64_t colour) {
-    std::uint64_t& word = place < 21 ? k.lo : k.hi;
-    const int shift = 3 * (place < 21 ? place : place - 21);
-    word = (word & ~(std::uint64_t{7} << shift)) | colour << shift;
-}
 
 ClassKey classKey(const Position& p) {
     return p.shiftFreeKey();
@@ -205,43 +131,58 @@ std::optional<std::vector<Position>> positionsOf(const Position& start,
 
 // --- the search for a shorter stretch ----------------------------------------------------------
 
-// Calls `fn(next, step, shifts)` for every slide from `base`, a column's slides in each of its
-// shift states.
-// Only balls for which `movable(from, flag)` holds are moved.
+// A slide and the move a player makes for it.
+struct SlideAt {
+    rules::Slide slide;
+    Move move;
+};
+
+// Calls `fn(from, slide, step, shifts)` for every slide from `base`, a column's slides in each
+// of its shift states: `from` is `base` with the column shifted (`shifts` shifts), and the slide
+// is played from there. Only balls for which `movable(from, flag)` holds are moved. Nothing is
+// played, so a caller that has seen where a slide leads need not copy a position.
 template <class Movable, class Fn>
 void forEachSlide(const Position& base, Movable&& movable, Fn&& fn) {
-    const auto tryFrom = [&](const Position& from, int row, int pos, int dir, int state,
-                             int shifts) {
-        const std::optional<rules::Slide>& slide =
-            slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
-        if (!slide || !rules::canSlide(from.slotEmpty, *slide) ||
-            from.cell[slide->from] == kNoBall || !movable(from, slide->from)) {
-            return;
+    // [0]: along the rows, on the board; [1], [2]: out of and into the left and right columns.
+    static const auto lists = [] {
+        std::array<std::vector<SlideAt>, 3> out;
+        const auto add = [&](std::vector<SlideAt>& list, int row, int pos, int dir) {
+            const std::optional<rules::Slide>& slide =
+                slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
+            if (slide) list.push_back(SlideAt{*slide, Move::slide(row, pos, dir)});
+        };
+        for (int row = 1; row <= rules::kRows; ++row) {
+            for (int pos = 1; pos <= 5; ++pos) {
+                if (pos > 1) add(out[0], row, pos, -1);
+                if (pos < 5) add(out[0], row, pos, +1);
+            }
+            add(out[1], row, 0, +1);
+            add(out[1], row, 1, -1);
+            add(out[2], row, 6, -1);
+            add(out[2], row, 5, +1);
         }
-        Position next = from;
-        const Move m = Move::slide(row, pos, dir);
-        if (!apply(next, m)) return;
-        fn(next, Step{m, state}, shifts);
+        return out;
+    }();
+    const auto slides = [&](const Position& from, const std::vector<SlideAt>& list, int state,
+                            int shifts) {
+        for (const SlideAt& at : list) {
+            if (!rules::canSlide(from.slotEmpty, at.slide) || from.cell[at.slide.from] == kNoBall ||
+                !movable(from, at.slide.from)) {
+                continue;
+            }
+            fn(from, at.slide, Step{at.move, state}, shifts);
+        }
     };
-    for (int row = 1; row <= rules::kRows; ++row) {
-        for (int pos = 1; pos <= 5; ++pos) {
-            if (pos > 1) tryFrom(base, row, pos, -1, 0, 0);
-            if (pos < 5) tryFrom(base, row, pos, +1, 0, 0);
-        }
-    }
+    slides(base, lists[0], 0, 0);
     for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
-        const bool left = column == ParkColumn::Left;
         const int now = base.shiftState(column);
         // The present state first, so a position reached either way keeps the fewer shifts.
         for (const int state :
              {now, now == rules::kRaised ? 2 : 1, now == rules::kLowered ? 2 : 3}) {
             Position shifted = base;
             if (!shiftTo(shifted, column, state)) continue;
-            const int shifts = std::abs(state - now);
-            for (int row = 1; row <= rules::kRows; ++row) {
-                tryFrom(shifted, row, left ? 0 : 6, left ? +1 : -1, state, shifts);
-                tryFrom(shifted, row, left ? 1 : 5, left ? -1 : +1, state, shifts);
-            }
+            slides(shifted, lists[column == ParkColumn::Left ? 1 : 2], state,
+                   std::abs(state - now));
         }
     }
 }
@@ -271,8 +212,7 @@ struct Shortcut {
 class Stretch {
 public:
     /// Moves only the balls in `moving` (bit n for ball n of `ids`).
-    Stretch(const std::vector<Position>& path,
-            const std::unordered_map<ClassKey, int, ClassHash>& lastAt, int from, int goal,
+    Stretch(const std::vector<Position>& path, const KeyTable& lastAt, int from, int goal,
             const Ids& ids, std::uint32_t moving, std::size_t maxStates)
         : m_lastAt(lastAt),
           m_from(from),
@@ -286,7 +226,7 @@ public:
             start.cost[c] = static_cast<std::uint8_t>(matching(start.places[c], m_goal[c]));
         }
         m_nodes.push_back(start);
-        m_best.emplace(start.key, 0);
+        m_best.set(start.key, 0);
         m_open.push(0, h(start));
     }
 
@@ -298,22 +238,23 @@ public:
             const int at = m_open.pop();
             if (at < 0) break;
             const Node node = m_nodes[at];
-            if (m_best[node.key] < node.slides) continue;
+            if (*m_best.find(node.key) < node.slides) continue;
             if (node.key == m_goalKey) break;  // nothing shorter remains to be found towards it
             bool full = false;
             const auto movable = [&](const Position& p, int flag) {
                 const int id = node.ids[placeOf(flag, p.leftShift, p.rightShift)];
                 return (m_moving >> id & 1) != 0;
             };
-            forEachSlide(node.position, movable,
-                         [&](const Position& next, const Step& step, int shifts) {
-                             if (full) return;
-                             if (m_nodes.size() >= m_maxStates) {
-                                 full = true;
-                                 return;
-                             }
-                             offer(at, node, next, step, shifts);
-                         });
+            forEachSlide(
+                node.position, movable,
+                [&](const Position& from, const rules::Slide& slide, const Step& step, int shifts) {
+                    if (full) return;
+                    if (m_nodes.size() >= m_maxStates) {
+                        full = true;
+                        return;
+                    }
+                    offer(at, node, from, slide, step, shifts);
+                });
             if (full) {
                 m_cutOff = true;
                 break;
@@ -348,50 +289,51 @@ private:
         return sum;
     }
 
-    void offer(int parent, const Node& from, const Position& next, const Step& step, int shifts) {
-        const int slides = from.slides + 1;
+    // The slide goes from `from`, the node's position with a column shifted.
+    void offer(int parent, const Node& node, const Position& from, const rules::Slide& slide,
+               const Step& step, int shifts) {
+        const int slides = node.slides + 1;
         // One ball moved from place to place; the shifts before it moved none.
-        const auto [a, b] = slidPlaces(next, step.slide);
-        const int colour =
-            next.cell[rules::slotIndex(step.slide.row, step.slide.position + step.slide.direction)];
-        ClassKey key = from.key;
+        const int a = placeOf(slide.from, from.leftShift, from.rightShift);
+        const int b = placeOf(slide.to, from.leftShift, from.rightShift);
+        const std::uint8_t colour = from.cell[slide.from];
+        ClassKey key = node.key;
         setPlace(key, a, kNoBall);
-        setPlace(key, b, static_cast<std::uint64_t>(colour));
-        const auto seen = m_best.find(key);
-        if (seen != m_best.end() && seen->second <= slides) return;
-        Node node{next, key,    from.places,          from.ids, parent,
-                  step, slides, from.shifts + shifts, from.cost};
-        node.ids[b] = node.ids[a];
-        node.ids[a] = 0;
+        setPlace(key, b, colour);
+        const int* seen = m_best.find(key);
+        if (seen != nullptr && *seen <= slides) return;
         // Only the moved ball's colour can cost more or less now.
         const int c = colour - 1;
-        for (std::uint8_t& place : node.places[c]) {
+        std::array<std::uint8_t, 5> places = node.places[c];
+        for (std::uint8_t& place : places) {
             if (place == a) {
                 place = static_cast<std::uint8_t>(b);
                 break;
             }
         }
-        node.cost[c] = static_cast<std::uint8_t>(matching(node.places[c], m_goal[c]));
-        const int f = slides + h(node);
-        const auto later = m_lastAt.find(key);
-        const int saving = later == m_lastAt.end() ? 0 : later->second - m_from - slides;
+        const int cost = matching(places, m_goal[c]);
+        const int f = slides + h(node) - node.cost[c] + cost;
+        const int* later = m_lastAt.find(key);
+        const int saving = later == nullptr ? 0 : *later - m_from - slides;
         if (f >= m_limit && saving <= m_saving) return;
         const int index = static_cast<int>(m_nodes.size());
-        m_nodes.push_back(node);
-        if (seen != m_best.end()) {
-            seen->second = slides;
-        } else {
-            m_best.emplace(key, slides);
-        }
+        m_nodes.push_back(Node{played(from, slide), key, node.places, node.ids, parent, step,
+                               slides, node.shifts + shifts, node.cost});
+        Node& next = m_nodes.back();
+        next.ids[b] = next.ids[a];
+        next.ids[a] = 0;
+        next.places[c] = places;
+        next.cost[c] = static_cast<std::uint8_t>(cost);
+        m_best.set(key, slides);
         if (saving > m_saving) {
             m_saving = saving;
             m_found = index;
-            m_foundTo = later->second;
+            m_foundTo = *later;
         }
         if (f < m_limit) m_open.push(index, f);
     }
 
-    const std::unordered_map<ClassKey, int, ClassHash>& m_lastAt;
+    const KeyTable& m_lastAt;
     int m_from;
     int m_limit;
     std::uint32_t m_moving;
@@ -399,7 +341,7 @@ private:
     ClassKey m_goalKey;
     Places m_goal{};
     std::vector<Node> m_nodes;
-    std::unordered_map<ClassKey, int, ClassHash> m_best;
+    KeyTable m_best;
     BucketQueue m_open;
     int m_saving = 0;
     int m_found = -1;
@@ -445,7 +387,13 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
         std::optional<std::vector<Position>> path = positionsOf(start, steps);
         std::vector<Ids> ids;
         std::vector<std::uint8_t> moved;  // the ball each step moves
+        // Where the path stands last in each of its states. A search from step `from` asks
+        // only for states after it: one standing last before it gives no saving, as if absent.
+        KeyTable lastAt;
         const auto follow = [&] {
+            lastAt = KeyTable();
+            for (int k = 0; k < static_cast<int>(path->size()); ++k)
+                lastAt.set(classKey((*path)[k]), k);
             ids.assign(1, Ids{});
             moved.clear();
             std::uint8_t n = 0;
@@ -472,11 +420,9 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
                 break;
             }
             const int last = static_cast<int>(path->size()) - 1;
-            std::unordered_map<ClassKey, int, ClassHash> lastAt;
-            for (int k = from; k <= last; ++k) lastAt[classKey((*path)[k])] = k;
             Shortcut found;
             // The path comes back to where it stood: the loop goes with no search.
-            if (const int again = lastAt[classKey((*path)[from])]; again > from) {
+            if (const int again = *lastAt.find(classKey((*path)[from])); again > from) {
                 found.saving = again - from;
                 found.to = again;
             } else {

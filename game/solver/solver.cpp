@@ -156,6 +156,16 @@ struct Balls {
     }
 };
 
+// The pattern of `row` for colour `colour` alone.
+int rowPattern(const Position& p, int row, int colour) {
+    int pattern = 0;
+    for (int pos = 5; pos >= 1; --pos) {
+        const int here = p.cell[rules::slotIndex(row, pos)];
+        pattern = pattern * 3 + (here == kNoBall ? 0 : here == colour ? 1 : 2);
+    }
+    return pattern;
+}
+
 // The patterns of `row` for the five colours.
 std::array<int, kColours> rowPatterns(const Position& p, int row) {
     std::array<int, kColours> patterns{};
@@ -203,35 +213,88 @@ struct Ways {
     std::array<std::uint8_t, 6> fromLeft{};
     std::uint8_t outside = 0;  // how many stand away
 };
+// Every colour's, to every row: [colour - 1][row - 1].
+using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
 
-Ways waysIn(const Position& p, const Balls& balls, int c, int row) {
+// `flags`: where the colour's `count` balls stand.
+void waysIn(const Position& p, const std::uint8_t* flags, int count, int row, Ways& out) {
     static const ApproachTable& approaches = approachTable();
     static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
     // Balls of the colour away from the row, cheapest to bring from the left first.
-    std::array<std::array<int, 2>, 5> away{};
+    std::array<int, 5> right{};
+    std::array<int, 5> extra{};  // bringing it from the left instead
     int outside = 0;
-    for (int b = 0; b < balls.count[c]; ++b) {
-        const int flag = balls.flag[c][b];
+    for (int b = 0; b < count; ++b) {
+        const int flag = flags[b];
         if (rules::isBoardSlot(flag) && rules::rowOf(flag) == row) continue;
         const int state = places[flag].column == ParkColumn::Right ? p.rightShift : p.leftShift;
         const Approach& a = approaches[flag][state - 1][row - 1];
-        away[outside++] = {a[0], a[1]};
+        right[outside] = a[1];
+        extra[outside] = a[0] - a[1];
+        ++outside;
     }
     for (int b = 1; b < outside; ++b) {
-        for (int x = b; x > 0 && away[x][0] - away[x][1] < away[x - 1][0] - away[x - 1][1]; --x) {
-            std::swap(away[x], away[x - 1]);
-        }
+        for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x) std::swap(extra[x], extra[x - 1]);
     }
-    Ways w;
     int sum = 0;
-    for (int b = 0; b < outside; ++b) sum += away[b][1];
-    w.fromLeft[0] = static_cast<std::uint8_t>(sum);
+    for (int b = 0; b < outside; ++b) sum += right[b];
+    out.fromLeft[0] = static_cast<std::uint8_t>(sum);
     for (int n = 1; n <= outside; ++n) {
-        sum += away[n - 1][0] - away[n - 1][1];
-        w.fromLeft[n] = static_cast<std::uint8_t>(sum);
+        sum += extra[n - 1];
+        out.fromLeft[n] = static_cast<std::uint8_t>(sum);
     }
-    w.outside = static_cast<std::uint8_t>(outside);
-    return w;
+    out.outside = static_cast<std::uint8_t>(outside);
+}
+
+// The ways in of a colour whose five balls stand on `places`, to every row: the same as
+// waysIn's, since a parked ball's approach depends on its cell alone.
+void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::kRows>& out) {
+    // [place][row - 1]
+    using Table = std::array<std::array<Approach, rules::kRows>, kPlaces>;
+    static const Table table = [] {
+        Table t{};
+        for (int flag = 0; flag < rules::kFlags; ++flag) {
+            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+                if (!flagFaced(flag, state, state)) continue;
+                for (int row = 1; row <= rules::kRows; ++row)
+                    t[placeOf(flag, state, state)][row - 1] =
+                        approachTable()[flag][state - 1][row - 1];
+            }
+        }
+        return t;
+    }();
+    for (int row = 1; row <= rules::kRows; ++row) {
+        std::array<int, 5> extra{};  // bringing it from the left instead of the right
+        int sum = 0;                 // all from the right
+        int outside = 0;
+        for (const std::uint8_t place : places) {
+            if (place < 25 && place / 5 + 1 == row) continue;
+            const Approach& a = table[place][row - 1];
+            sum += a[1];
+            extra[outside++] = a[0] - a[1];
+        }
+        for (int b = 1; b < outside; ++b) {
+            for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x)
+                std::swap(extra[x], extra[x - 1]);
+        }
+        Ways& w = out[row - 1];
+        w.fromLeft[0] = static_cast<std::uint8_t>(sum);
+        for (int n = 1; n <= outside; ++n) {
+            sum += extra[n - 1];
+            w.fromLeft[n] = static_cast<std::uint8_t>(sum);
+        }
+        w.outside = static_cast<std::uint8_t>(outside);
+    }
+}
+
+// The ways in of colour `c` (0..4) to every row.
+void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
+    std::array<std::uint8_t, 5> flags{};
+    int count = 0;
+    for (int f = 0; f < rules::kFlags && count < 5; ++f) {
+        if (p.cell[f] == c + 1) flags[count++] = static_cast<std::uint8_t>(f);
+    }
+    for (int row = 1; row <= rules::kRows; ++row) waysIn(p, flags.data(), count, row, out[row - 1]);
 }
 
 // The least cost of filling a row whose board, as one colour sees it, is `pattern`, with that
@@ -256,7 +319,7 @@ public:
     const Ways& at(int c, int row) {
         const unsigned bit = 1u << (c * rules::kRows + row - 1);
         if ((m_done & bit) == 0) {
-            m_ways[c][row - 1] = waysIn(m_position, m_balls, c, row);
+            waysIn(m_position, m_balls.flag[c].data(), m_balls.count[c], row, m_ways[c][row - 1]);
             m_done |= bit;
         }
         return m_ways[c][row - 1];
@@ -265,7 +328,7 @@ public:
 private:
     const Position& m_position;
     Balls m_balls;
-    std::array<std::array<Ways, rules::kRows>, kColours> m_ways{};
+    AllWays m_ways{};
     unsigned m_done = 0;
 };
 
@@ -281,27 +344,34 @@ CostTable costTable(const Position& p) {
     return cost;
 }
 
-// The table after `slide`, from its predecessor's table and ways: a shift changes nothing in
-// it, a slide changes its row, and the moved ball's colour when it crossed between the board
-// and a parking column.
-CostTable tableAfter(const CostTable& before, WaysTable& ways, const Position& p,
-                     const Move& slide) {
-    CostTable cost = before;
-    const int row = slide.row;
+// The moved ball's colour (0..4) when `slide`, which led to `p`, took it between the board and
+// a parking column; -1 when it stayed on the board.
+int crossedColour(const Position& p, const Move& slide) {
     const int to = slide.position + slide.direction;
     const bool crossed = to == 0 || to == 6 || slide.position == 0 || slide.position == 6;
-    const int moved = crossed ? p.cell[rules::slotIndex(row, to)] - 1 : -1;
+    return crossed ? p.cell[rules::slotIndex(slide.row, to)] - 1 : -1;
+}
+
+// The table after `slide`, from its predecessor's table and ways (`ways(c, row)`): a shift
+// changes nothing in it, a slide changes its row, and the moved ball's colour when it crossed
+// between the board and a parking column (whose ways in `movedWays(c, rows)` gives).
+template <class WaysOf, class MovedWays>
+CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWays,
+                     const Position& p, const Move& slide) {
+    CostTable cost = before;
+    const int row = slide.row;
+    const int moved = crossedColour(p, slide);
     const std::array<int, kColours> patterns = rowPatterns(p, row);
     for (int c = 0; c < kColours; ++c) {
         if (c != moved)
-            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways.at(c, row), patterns[c]));
+            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways(c, row), patterns[c]));
     }
-    if (crossed) {
-        const Balls balls(p);
+    if (moved >= 0) {
+        std::array<Ways, rules::kRows> rows;
+        movedWays(moved, rows);
         for (int r = 1; r <= rules::kRows; ++r) {
-            const int pattern = r == row ? patterns[moved] : rowPatterns(p, r)[moved];
-            cost[moved][r - 1] =
-                static_cast<std::uint8_t>(entryCost(waysIn(p, balls, moved, r), pattern));
+            const int pattern = r == row ? patterns[moved] : rowPattern(p, r, moved + 1);
+            cost[moved][r - 1] = static_cast<std::uint8_t>(entryCost(rows[r - 1], pattern));
         }
     }
     return cost;
@@ -310,22 +380,7 @@ CostTable tableAfter(const CostTable& before, WaysTable& ways, const Position& p
 // The cheapest way to give the five colours five different rows: colours in order, over the
 // sets of rows already given.
 int bestAssignment(const CostTable& cost) {
-    static constexpr std::array<std::uint8_t, 32> kBits = [] {
-        std::array<std::uint8_t, 32> bits{};
-        for (int m = 0; m < 32; ++m) bits[m] = static_cast<std::uint8_t>((m & 1) + bits[m >> 1]);
-        return bits;
-    }();
-    std::array<int, 1 << rules::kRows> best{};
-    for (int mask = 1; mask < (1 << rules::kRows); ++mask) {
-        const int colour = kBits[mask] - 1;
-        int b = kInf;
-        for (int row = 0; row < rules::kRows; ++row) {
-            if ((mask & (1 << row)) != 0)
-                b = std::min(b, best[mask ^ (1 << row)] + cost[colour][row]);
-        }
-        best[mask] = b;
-    }
-    return best[(1 << rules::kRows) - 1];
+    return cheapestAssignment([&](int colour, int row) { return int{cost[colour][row]}; });
 }
 
 // --- estimate of the slides still needed ---------------------------------------------------------
@@ -476,9 +531,15 @@ struct KeyHash {
     std::uint64_t operator()(const PositionKey& k) const { return mix(k.lo ^ mix(k.hi)); }
 };
 
-// Positions by a 64-bit fingerprint of their key, to ints; open addressing. Two positions
-// sharing a fingerprint would only cost the search a candidate, never a wrong move, and
-// small slots keep the table in cache.
+// A 64-bit fingerprint of a key, never 0. Two positions sharing one would only cost a search a
+// candidate, never a wrong move.
+std::uint64_t fingerprint(const PositionKey& key) {
+    const std::uint64_t h = KeyHash{}(key);
+    return h == 0 ? 1 : h;
+}
+
+// Positions by their fingerprint, to ints; open addressing, with small slots to keep the table
+// in cache.
 class KeyMap {
 public:
     KeyMap() { m_slots.resize(1024); }
@@ -489,8 +550,8 @@ public:
         m_size = 0;
     }
     /// The value stored for `key`, or nullptr.
-    int* find(const PositionKey& key) {
-        const std::uint64_t print = fingerprint(key);
+    int* find(const PositionKey& key) { return find(fingerprint(key)); }
+    int* find(std::uint64_t print) {
         for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[at];
             if (slot.print == 0) return nullptr;
@@ -498,9 +559,15 @@ public:
         }
     }
     /// Adds `key` with `value` unless it is there already.
-    void insert(const PositionKey& key, int value) {
+    void insert(const PositionKey& key, int value) { insert(fingerprint(key), value); }
+    void insert(std::uint64_t print, int value) {
         if (2 * (m_size + 1) > m_slots.size()) grow();
-        place(fingerprint(key), value);
+        place(print, value);
+    }
+    /// Asks the processor for the slot a find() would look at first, so that several lookups'
+    /// memory traffic overlaps.
+    void prefetch(std::uint64_t print) const {
+        __builtin_prefetch(&m_slots[print & (m_slots.size() - 1)]);
     }
 
 private:
@@ -508,10 +575,6 @@ private:
         std::uint64_t print = 0;  // 0: free
         int value = 0;
     };
-    static std::uint64_t fingerprint(const PositionKey& key) {
-        const std::uint64_t h = KeyHash{}(key);
-        return h == 0 ? 1 : h;
-    }
     void place(std::uint64_t print, int value) {
         for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
             Slot& slot = m_slots[at];
@@ -532,6 +595,48 @@ private:
         }
     }
     std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
+
+// Fingerprints alone, for a set that grows large: half the memory of a KeyMap.
+class KeySet {
+public:
+    KeySet() { m_slots.resize(1024); }
+
+    bool contains(std::uint64_t print) const {
+        for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == 0) return false;
+            if (m_slots[at] == print) return true;
+        }
+    }
+    void insert(std::uint64_t print) {
+        if (2 * (m_size + 1) > m_slots.size()) grow();
+        place(print);
+    }
+    void prefetch(std::uint64_t print) const {
+        __builtin_prefetch(&m_slots[print & (m_slots.size() - 1)]);
+    }
+
+private:
+    void place(std::uint64_t print) {
+        for (std::size_t at = print & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == 0) {
+                m_slots[at] = print;
+                ++m_size;
+                return;
+            }
+            if (m_slots[at] == print) return;
+        }
+    }
+    void grow() {
+        std::vector<std::uint64_t> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_size = 0;
+        for (const std::uint64_t print : old) {
+            if (print != 0) place(print);
+        }
+    }
+    std::vector<std::uint64_t> m_slots;  // 0: free
     std::size_t m_size = 0;
 };
 
@@ -556,53 +661,93 @@ void appendStep(const Step& step, std::vector<Move>& out) {
     out.push_back(step.slide);
 }
 
-// Calls `fn(next, step)` for every step from `base`. A shift matters only to a slide into or
-// out of that column, so shifted states offer only those.
-template <class Fn>
-void forEachStep(const Position& base, Fn&& fn) {
-    const auto slides = [&](const Position& from, const Step& shift) {
+// A slide a step may end with: the rules' slide and the move a player makes for it.
+struct SlideAt {
+    rules::Slide slide;
+    Move move;
+};
+
+// The slides worth trying, in the order the search tries them: [0] every slide, [1] those into
+// or out of the left column, [2] the right column's.
+const std::array<std::vector<SlideAt>, 3>& slideLists() {
+    static const auto lists = [] {
+        std::array<std::vector<SlideAt>, 3> out;
         for (int row = 1; row <= rules::kRows; ++row) {
             for (int pos = 0; pos < rules::kPositions; ++pos) {
                 for (const int dir : {-1, 1}) {
                     const int target = pos + dir;
                     if (target < 0 || target >= rules::kPositions) continue;
-                    if (shift.column == ParkColumn::Left && pos != 0 && target != 0) continue;
-                    if (shift.column == ParkColumn::Right && pos != 6 && target != 6) continue;
-                    // Only a slide the rules allow is worth a copy of the position.
                     const std::optional<rules::Slide>& slide =
                         slideTable()[rules::slotIndex(row, pos)][dir < 0 ? 0 : 1];
-                    if (!slide || !rules::canSlide(from.slotEmpty, *slide) ||
-                        from.cell[slide->from] == kNoBall) {
-                        continue;
-                    }
-                    Position next = from;
-                    const Move m = Move::slide(row, pos, dir);
-                    if (!apply(next, m)) continue;
-                    Step step = shift;
-                    step.slide = m;
-                    fn(next, step);
+                    if (!slide) continue;
+                    const SlideAt at{*slide, Move::slide(row, pos, dir)};
+                    out[0].push_back(at);
+                    if (pos == 0 || target == 0) out[1].push_back(at);
+                    if (pos == 6 || target == 6) out[2].push_back(at);
                 }
             }
         }
-    };
-    slides(base, Step{});
-    for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
-        const int now = base.shiftState(column);
-        for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
-            if (state == now) continue;
-            Position shifted = base;
-            if (!shiftTo(shifted, column, state)) continue;
-            Step step;
-            step.column = column;
-            step.fromState = static_cast<std::int8_t>(now);
-            step.toState = static_cast<std::int8_t>(state);
-            slides(shifted, step);
+        return out;
+    }();
+    return lists;
+}
+
+// The steps from a position: a slide from the position itself, or from it with one column
+// brought to another state first. A shift matters only to a slide into or out of that column,
+// so shifted states offer only those.
+class Steps {
+public:
+    explicit Steps(const Position& base) {
+        m_from[0] = base;
+        m_list[0] = 0;
+        m_count = 1;
+        for (const ParkColumn column : {ParkColumn::Left, ParkColumn::Right}) {
+            const int now = base.shiftState(column);
+            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
+                if (state == now) continue;
+                Position& shifted = m_from[static_cast<std::size_t>(m_count)];
+                shifted = base;
+                if (!shiftTo(shifted, column, state)) continue;
+                Step& step = m_shift[static_cast<std::size_t>(m_count)];
+                step.column = column;
+                step.fromState = static_cast<std::int8_t>(now);
+                step.toState = static_cast<std::int8_t>(state);
+                m_list[static_cast<std::size_t>(m_count)] = column == ParkColumn::Left ? 1 : 2;
+                ++m_count;
+            }
         }
     }
-}
+
+    /// Calls `fn(from, slide, step)` for every step: the step plays `slide` from `from`, which
+    /// lives as long as this. Nothing is played, so a caller that has seen where a step leads
+    /// need not copy a position to find out.
+    template <class Fn>
+    void forEach(Fn&& fn) const {
+        const std::array<std::vector<SlideAt>, 3>& lists = slideLists();
+        for (std::size_t k = 0; k < static_cast<std::size_t>(m_count); ++k) {
+            const Position& from = m_from[k];
+            for (const SlideAt& at : lists[m_list[k]]) {
+                if (!rules::canSlide(from.slotEmpty, at.slide) ||
+                    from.cell[at.slide.from] == kNoBall) {
+                    continue;
+                }
+                Step step = m_shift[k];
+                step.slide = at.move;
+                fn(from, at, step);
+            }
+        }
+    }
+
+private:
+    std::array<Position, 5> m_from;
+    std::array<Step, 5> m_shift{};
+    std::array<std::uint8_t, 5> m_list{};  // into slideLists()
+    int m_count = 0;
+};
 
 struct Node {
     Position position;
+    PositionKey key;  // its shiftFreeKey
     int parent = -1;
     Step step;
     int shifts = 0;
@@ -639,6 +784,28 @@ int rank(const Position& p, const CostTable& table, int bound, const std::vector
 // kept once is never kept again. The first layer with a solved position ends the search, with
 // the one of fewest shifts.
 class Beam {
+    // What a state of the layer being expanded needs besides its node: its children's tables
+    // start from these.
+    struct Around {
+        AllWays ways;
+        Places places;
+    };
+    struct Ranked {
+        int rank;
+        std::uint32_t tie;
+        int index;  // into m_candidates
+    };
+    // The steps of the state being expanded, with the places their slides go from and to.
+    struct Pending {
+        const Position* from;
+        const SlideAt* at;
+        Step step;
+        PositionKey key;
+        std::uint64_t print;
+        std::uint8_t fromPlace;
+        std::uint8_t toPlace;
+    };
+
 public:
     Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed,
          const std::vector<int>& weights)
@@ -646,8 +813,16 @@ public:
         const CostTable table = costTable(start);
         const int bound = bestAssignment(table);
         m_nodes.push_back(
-            Node{start, -1, {}, 0, table, bound, rank(start, table, bound, m_weights)});
-        m_seen.insert(start.shiftFreeKey(), 0);
+            Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound,
+                 rank(start, table, bound, m_weights)});
+        m_seen.insert(fingerprint(m_nodes[0].key));
+        WaysTable ways(start);
+        Around all;
+        for (int c = 0; c < kColours; ++c) {
+            for (int row = 1; row <= rules::kRows; ++row) all.ways[c][row - 1] = ways.at(c, row);
+        }
+        all.places = placesOf(start);
+        m_around.push_back(all);
     }
 
     /// Adds every state the beam keeps to `kept`, with its layer.
@@ -666,45 +841,84 @@ public:
         for (int slides = 1; slides <= m_maxSlides && !layer.empty(); ++slides) {
             m_slides = slides;
             m_candidates.clear();
+            m_order.clear();
+            m_solved.clear();
             m_index.clear();
             if (m_deadline && Clock::now() > *m_deadline) return std::nullopt;
             for (const int parent : layer) {
                 const Node& node = m_nodes[parent];
                 const int shifts = node.shifts;
                 const CostTable& table = node.table;
-                WaysTable ways(node.position);
-                forEachStep(node.position, [&](const Position& next, const Step& step) {
-                    offer(next, table, ways, parent, step, shifts + step.shifts());
+                const PositionKey key = node.key;
+                const Around& around = m_around[static_cast<std::size_t>(parent - layer.front())];
+                // The keys first, and their slots asked for, so that the lookups below need not
+                // wait for memory one after the other.
+                const Steps steps(node.position);
+                m_pending.clear();
+                steps.forEach([&](const Position& from, const SlideAt& at, const Step& step) {
+                    // Shifts leave the key as it was, and a slide changes two of its places.
+                    const auto a = static_cast<std::uint8_t>(
+                        placeOf(at.slide.from, from.leftShift, from.rightShift));
+                    const auto b = static_cast<std::uint8_t>(
+                        placeOf(at.slide.to, from.leftShift, from.rightShift));
+                    PositionKey next = key;
+                    setPlace(next, a, kNoBall);
+                    setPlace(next, b, from.cell[at.slide.from]);
+                    const std::uint64_t print = fingerprint(next);
+                    m_seen.prefetch(print);
+                    m_index.prefetch(print);
+                    m_pending.push_back(Pending{&from, &at, step, next, print, a, b});
                 });
+                for (const Pending& p : m_pending) {
+                    offer(*p.from, p, table, around, parent, shifts + p.step.shifts());
+                }
             }
             if (m_candidates.empty()) return std::nullopt;
             int solvedAt = -1;
-            for (int i = 0; i < static_cast<int>(m_candidates.size()); ++i) {
-                if (m_candidates[i].bound == 0 && m_candidates[i].position.solved() &&
-                    (solvedAt < 0 || m_candidates[i].shifts < m_candidates[solvedAt].shifts)) {
+            for (const int i : m_solved) {
+                if (solvedAt < 0 || m_candidates[i].shifts < m_candidates[solvedAt].shifts)
                     solvedAt = i;
-                }
             }
             if (solvedAt >= 0) {
                 m_nodes.push_back(m_candidates[solvedAt]);
                 return pathTo(m_nodes, static_cast<int>(m_nodes.size()) - 1);
             }
-            std::vector<int> order(m_candidates.size());
-            for (int i = 0; i < static_cast<int>(order.size()); ++i) order[i] = i;
-            const auto better = [this](int a, int b) {
-                const Node& x = m_candidates[a];
-                const Node& y = m_candidates[b];
+            // The candidates' ranks, in the order they came, apart from the candidates
+            // themselves: the selection reads nothing else.
+            std::vector<Ranked>& order = m_order;
+            const auto better = [](const Ranked& x, const Ranked& y) {
                 if (x.rank != y.rank) return x.rank < y.rank;
                 return x.tie < y.tie;
             };
             if (static_cast<int>(order.size()) > m_width) {
                 std::nth_element(order.begin(), order.begin() + m_width, order.end(), better);
-                order.resize(m_width);
+                order.resize(static_cast<std::size_t>(m_width));
             }
+            // A step along a row leaves the ways in as they were; one that crosses changes its
+            // ball's colour's.
+            m_nextAround.clear();
+            for (const Ranked& r : order) {
+                const Node& kept = m_candidates[r.index];
+                Around next = m_around[static_cast<std::size_t>(kept.parent - layer.front())];
+                const Move& slide = kept.step.slide;
+                const int from = rules::slotIndex(slide.row, slide.position);
+                const int to = rules::slotIndex(slide.row, slide.position + slide.direction);
+                const Position& p = kept.position;
+                const int c = p.cell[to] - 1;
+                for (std::uint8_t& place : next.places[c]) {
+                    if (place == placeOf(from, p.leftShift, p.rightShift)) {
+                        place = static_cast<std::uint8_t>(placeOf(to, p.leftShift, p.rightShift));
+                        break;
+                    }
+                }
+                if (crossedColour(p, slide) >= 0) waysOf(next.places[c], next.ways[c]);
+                m_nextAround.push_back(next);
+            }
+            m_around.swap(m_nextAround);
             layer.clear();
-            for (const int i : order) {
-                m_seen.insert(m_candidates[i].position.shiftFreeKey(),
-                              static_cast<int>(m_nodes.size()));
+            for (const Ranked& r : order) {
+                const int i = r.index;
+                m_seen.insert(fingerprint(m_candidates[i].key));
                 layer.push_back(static_cast<int>(m_nodes.size()));
                 if (m_kept != nullptr) m_kept->emplace_back(slides, m_candidates[i].position);
                 m_nodes.push_back(m_candidates[i]);
@@ -720,30 +934,51 @@ public:
     }
 
 private:
-    void offer(const Position& next, const CostTable& before, WaysTable& ways, int parent,
-               const Step& step, int shifts) {
+    // The step `p` plays its slide from `from`; `table` and `around` are the parent's.
+    void offer(const Position& from, const Pending& p, const CostTable& table, const Around& around,
+               int parent, int shifts) {
+        const rules::Slide& slide = p.at->slide;
+        const Step& step = p.step;
+        const std::uint64_t print = p.print;
         // Positions that differ only in where the columns stand are one state: the shifts
         // between them are free, and the next step brings a column where it needs it anyway.
-        const PositionKey key = next.shiftFreeKey();
-        if (m_seen.find(key) != nullptr) return;
-        if (const int* found = m_index.find(key)) {
+        if (m_seen.contains(print)) return;
+        if (const int* found = m_index.find(print)) {
             Node& old = m_candidates[*found];
             if (shifts < old.shifts) {
-                old.position = next;  // its columns stand where this way leaves them
+                // Its columns stand where this way leaves them.
+                old.position = played(from, slide);
                 old.parent = parent;
                 old.step = step;
                 old.shifts = shifts;
             }
             return;
         }
-        const CostTable table = tableAfter(before, ways, next, step.slide);
-        const int bound = bestAssignment(table);
+        const Position next = played(from, slide);
+        const CostTable after = tableAfter(
+            table, [&](int c, int row) -> const Ways& { return around.ways[c][row - 1]; },
+            [&](int c, std::array<Ways, rules::kRows>& rows) {
+                std::array<std::uint8_t, 5> places = around.places[c];
+                for (std::uint8_t& place : places) {
+                    if (place == p.fromPlace) {
+                        place = p.toPlace;
+                        break;
+                    }
+                }
+                waysOf(places, rows);
+            },
+            next, step.slide);
+        const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
-        m_index.insert(key, static_cast<int>(m_candidates.size()));
+        const PositionKey& key = p.key;
+        const int index = static_cast<int>(m_candidates.size());
+        m_index.insert(print, index);
         m_candidates.push_back(
-            Node{next, parent, step, shifts, table, bound, rank(next, table, bound, m_weights),
+            Node{next, key, parent, step, shifts, after, bound, rank(next, after, bound, m_weights),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
+        m_order.push_back(Ranked{m_candidates.back().rank, m_candidates.back().tie, index});
+        if (bound == 0 && next.solved()) m_solved.push_back(index);
     }
 
     int m_width;
@@ -756,8 +991,13 @@ private:
     std::optional<Clock::time_point> m_deadline;
     std::vector<Node> m_nodes;
     std::vector<Node> m_candidates;
+    std::vector<Around> m_around;  // of the layer being expanded, in its order
+    std::vector<Around> m_nextAround;
+    std::vector<Ranked> m_order;  // of the candidates, in the order they came
+    std::vector<int> m_solved;    // candidates that are solved
+    std::vector<Pending> m_pending;
     KeyMap m_index;
-    KeyMap m_seen;
+    KeySet m_seen;
 };
 
 // A pass whose best bound has not fallen for this many slides is wandering on a plateau: the
@@ -808,8 +1048,9 @@ public:
             const CostTable table = costTable(p);
             WaysTable ways(p);
             bool full = false;
-            forEachStep(p, [&](const Position& next, const Step& step) {
+            Steps(p).forEach([&](const Position& from, const SlideAt& slide, const Step& step) {
                 if (full) return;
+                const Position next = played(from, slide.slide);
                 const int g = record.slides + 1;
                 const PositionKey key = next.shiftFreeKey();
                 if (const int* seen = m_best.find(key)) {
@@ -820,7 +1061,12 @@ public:
                     return;
                 }
                 add(next, at, step, g,
-                    g + bestAssignment(tableAfter(table, ways, next, step.slide)));
+                    g + bestAssignment(tableAfter(
+                            table, [&](int c, int row) -> const Ways& { return ways.at(c, row); },
+                            [&](int c, std::array<Ways, rules::kRows>& rows) {
+                                waysOf(next, c, rows);
+                            },
+                            next, step.slide)));
             });
             if (full) return std::nullopt;
         }
