@@ -6,7 +6,7 @@
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
 //                [--shorten=STATES] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
-//                [--all-balls] [--passes=P] [--weights=FILE]
+//                [--all-balls] [--passes=P]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //   solver_bench --solutions [--deals=200] [--random=1000] [--from=K] [--budget=B] [--threads=N]
@@ -16,7 +16,7 @@
 // survey over disjoint ranges; --csv writes one line per position, and --summary reads such
 // files back and prints the figures of them all together. --budget is the solver's effort
 // (states kept per slide) or, with an "s", a time budget in seconds; --passes=1 is one beam
-// only; --weights reads the weights of the beam's estimate (estimateTerms) from FILE.
+// only (the quick protocol of docs/performance.md).
 //
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
@@ -53,7 +53,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/solver_options.h"
 #include "game/solver/position.h"
 #include "game/solver/shorten.h"
 #include "game/solver/solver.h"
@@ -299,8 +298,21 @@ void report(const char* name, const std::vector<Result>& results) {
     std::fflush(stdout);
 }
 
-using rs::bench::intOption;
-using rs::bench::option;
+std::string_view option(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+            arg[name.size()] == '=') {
+            return arg.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+int intOption(int argc, char** argv, std::string_view name, int fallback) {
+    const std::string_view value = option(argc, argv, name);
+    return value.empty() ? fallback : std::atoi(std::string(value).c_str());
+}
 
 // "--shorten=STATES" (0: no pass), with the stretch settings beside it.
 rs::game::solver::ShortenOptions shortenOption(int argc, char** argv) {
@@ -326,9 +338,6 @@ rs::game::solver::SolveOptions budgetOption(int argc, char** argv) {
     rs::game::solver::SolveOptions options;
     const std::string value(option(argc, argv, "--budget"));
     options.passes = intOption(argc, argv, "--passes", options.passes);
-    const std::string weights(option(argc, argv, "--weights"));
-    if (!weights.empty() && !rs::bench::readEstimateWeights(weights, options.estimateWeights))
-        std::exit(1);
     if (value.empty()) return options;
     if (value.back() == 's') {
         options.seconds = std::atof(value.c_str());

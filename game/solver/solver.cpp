@@ -1,10 +1,8 @@
 #include "game/solver/solver.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -383,140 +381,6 @@ int bestAssignment(const CostTable& cost) {
     return cheapestAssignment([&](int colour, int row) { return int{cost[colour][row]}; });
 }
 
-// --- estimate of the slides still needed ---------------------------------------------------------
-
-// The best assignment itself (row - 1 of each colour), and the total of the second best.
-struct Assignment {
-    int total = 0;
-    int second = 0;
-    std::array<std::int8_t, kColours> rowOf{};
-};
-
-Assignment assignmentOf(const CostTable& cost) {
-    constexpr int kFull = (1 << rules::kRows) - 1;
-    std::array<std::array<int, 2>, 1 << rules::kRows> best{};  // the two least totals
-    for (int mask = 1; mask <= kFull; ++mask) {
-        const int colour = std::popcount(static_cast<unsigned>(mask)) - 1;
-        int a = kInf;
-        int b = kInf;
-        for (int row = 0; row < rules::kRows; ++row) {
-            if ((mask & (1 << row)) == 0) continue;
-            const std::array<int, 2>& sub = best[static_cast<std::size_t>(mask ^ (1 << row))];
-            for (const int s : sub) {
-                const int v = s + cost[colour][row];
-                if (v < a) {
-                    b = a;
-                    a = v;
-                } else if (v < b) {
-                    b = v;
-                }
-                if (mask == (1 << row)) break;  // one way to give the first colour a row
-            }
-        }
-        best[static_cast<std::size_t>(mask)] = {a, b};
-    }
-    Assignment out;
-    out.total = best[kFull][0];
-    out.second = best[kFull][1];
-    int mask = kFull;
-    for (int colour = kColours - 1; colour >= 0; --colour) {
-        for (int row = 0; row < rules::kRows; ++row) {
-            if ((mask & (1 << row)) == 0) continue;
-            if (best[static_cast<std::size_t>(mask ^ (1 << row))][0] + cost[colour][row] ==
-                best[static_cast<std::size_t>(mask)][0]) {
-                out.rowOf[colour] = static_cast<std::int8_t>(row);
-                mask ^= 1 << row;
-                break;
-            }
-        }
-    }
-    return out;
-}
-
-// The terms of estimateTerms (solver.h), from the position and its cost table.
-std::array<int, kEstimateTerms> termsOf(const Position& p, const CostTable& cost) {
-    static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
-    const Assignment a = assignmentOf(cost);
-    std::array<int, kEstimateCounts> f{};
-    f[kEstBound] = a.total;
-    std::array<int, kColours> rowCost{};
-    std::array<bool, rules::kRows> done{};
-    std::array<int, kColours> colourOfRow{};
-    for (int c = 0; c < kColours; ++c) {
-        rowCost[c] = cost[c][a.rowOf[c]];
-        done[a.rowOf[c]] = rowCost[c] == 0;
-        colourOfRow[a.rowOf[c]] = c + 1;
-    }
-    std::sort(rowCost.begin(), rowCost.end(), std::greater<>());
-    f[kEstCostMost] = rowCost[0];
-    f[kEstCostNext] = rowCost[1];
-    f[kEstCostThird] = rowCost[2];
-    f[kEstSecondGap] = std::min(a.second - a.total, 4);
-    for (int row = 1; row <= rules::kRows; ++row) {
-        f[kEstRowsDone] += done[row - 1] ? 1 : 0;
-        int balls = 0;
-        unsigned strangers = 0;
-        for (int pos = 1; pos <= 5; ++pos) {
-            const int colour = p.cell[rules::slotIndex(row, pos)];
-            if (colour == kNoBall) continue;
-            ++balls;
-            if (colour != colourOfRow[row - 1]) strangers |= 1u << colour;
-        }
-        f[kEstFullNotDone] += balls == 5 && !done[row - 1] ? 1 : 0;
-        f[kEstHoleSquares] += (5 - balls) * (5 - balls);
-        f[kEstStrangers] += std::popcount(strangers);
-    }
-    // Parked balls by column: the state each needs to face its row (0: none does).
-    std::array<std::array<int, 4>, 2> needs{};
-    std::array<int, 2> inColumn{};
-    for (int flag = 0; flag < rules::kFlags; ++flag) {
-        const int colour = p.cell[flag];
-        if (colour == kNoBall) continue;
-        const int target = a.rowOf[colour - 1] + 1;
-        if (rules::isBoardSlot(flag)) {
-            const int row = rules::rowOf(flag);
-            if (row == target) continue;
-            ++f[kEstAway];
-            if (std::abs(row - target) <= 2) continue;
-            ++f[kEstFar];
-            bool pastDone = false;
-            for (int r = std::min(row, target) + 1; r < std::max(row, target); ++r)
-                pastDone = pastDone || done[r - 1];
-            f[kEstFarPastDone] += pastDone ? 1 : 0;
-            continue;
-        }
-        ++f[kEstAway];
-        ++f[kEstParked];
-        f[kEstBeyond] += flag >= rules::kSlots ? 1 : 0;
-        const rules::ParkPlace place = places[flag];
-        const int side = place.column == ParkColumn::Left ? 0 : 1;
-        ++inColumn[side];
-        const int cell = parkCell(place.level, p.shiftState(place.column));
-        const int state = target - cell + 1;  // the state in which the cell stands at the row
-        if (state < rules::kRaised || state > rules::kLowered) {
-            ++f[kEstParkedOutOfReach];
-        } else {
-            ++needs[side][state];
-        }
-    }
-    for (const auto& n : needs) f[kEstStateClash] += n[1] * n[2] + n[1] * n[3] + n[2] * n[3];
-    f[kEstColumnRoom] = 5 - std::max(inColumn[0], inColumn[1]);
-    std::array<int, kEstimateTerms> terms{};
-    for (int i = 0; i < kEstimateCounts; ++i) {
-        terms[i] = f[i];
-        terms[kEstimateCounts + i] = f[i] * a.total;
-    }
-    return terms;
-}
-
-// The estimate in the weights' units: sum of weight times term.
-int estimate(const Position& p, const CostTable& cost, const std::vector<int>& weights) {
-    const std::array<int, kEstimateTerms> terms = termsOf(p, cost);
-    int sum = 0;
-    for (std::size_t i = 0; i < terms.size(); ++i) sum += weights[i] * terms[i];
-    return sum;
-}
-
 // --- beam search ---------------------------------------------------------------------------------
 
 // splitmix64's finaliser: every bit of the input reaches every bit of the output.
@@ -768,10 +632,8 @@ std::vector<Step> pathTo(const std::vector<Node>& nodes, int node) {
 
 // The order in which the beam keeps states, in quarter slides: the lower bound, and a little
 // for every ball parked off the board, since a ball waits there only at a price the bound
-// does not see (a cell taken from others, shifts to bring it back). A tool may have it weigh
-// the estimate's terms instead (SolveOptions::estimateWeights).
-int rank(const Position& p, const CostTable& table, int bound, const std::vector<int>& weights) {
-    if (!weights.empty()) return estimate(p, table, weights);
+// does not see (a cell taken from others, shifts to bring it back).
+int rank(const Position& p, int bound) {
     static constexpr std::array<std::uint8_t, 14> kParking{0,  6,  7,  13, 14, 20, 21,
                                                            27, 28, 34, 35, 36, 37, 38};
     int parked = 0;
@@ -807,14 +669,12 @@ class Beam {
     };
 
 public:
-    Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed,
-         const std::vector<int>& weights)
-        : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed), m_weights(weights) {
+    Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed)
+        : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
         const CostTable table = costTable(start);
         const int bound = bestAssignment(table);
         m_nodes.push_back(
-            Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound,
-                 rank(start, table, bound, m_weights)});
+            Node{start, start.shiftFreeKey(), -1, {}, 0, table, bound, rank(start, bound)});
         m_seen.insert(fingerprint(m_nodes[0].key));
         WaysTable ways(start);
         Around all;
@@ -824,9 +684,6 @@ public:
         all.places = placesOf(start);
         m_around.push_back(all);
     }
-
-    /// Adds every state the beam keeps to `kept`, with its layer.
-    void keepInto(std::vector<std::pair<int, Position>>* kept) { m_kept = kept; }
 
     /// Gives up once the clock passes `deadline`.
     void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
@@ -920,7 +777,6 @@ public:
                 const int i = r.index;
                 m_seen.insert(fingerprint(m_candidates[i].key));
                 layer.push_back(static_cast<int>(m_nodes.size()));
-                if (m_kept != nullptr) m_kept->emplace_back(slides, m_candidates[i].position);
                 m_nodes.push_back(m_candidates[i]);
                 if (m_candidates[i].bound < bestBound) {
                     bestBound = m_candidates[i].bound;
@@ -975,7 +831,7 @@ private:
         const int index = static_cast<int>(m_candidates.size());
         m_index.insert(print, index);
         m_candidates.push_back(
-            Node{next, key, parent, step, shifts, after, bound, rank(next, after, bound, m_weights),
+            Node{next, key, parent, step, shifts, after, bound, rank(next, bound),
                  static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi}))});
         m_order.push_back(Ranked{m_candidates.back().rank, m_candidates.back().tie, index});
         if (bound == 0 && next.solved()) m_solved.push_back(index);
@@ -986,8 +842,6 @@ private:
     int m_slides = 0;  // of the layer being built
     int m_stall;
     std::uint64_t m_seed;
-    const std::vector<int>& m_weights;  // of the estimate; empty: the rank above
-    std::vector<std::pair<int, Position>>* m_kept = nullptr;
     std::optional<Clock::time_point> m_deadline;
     std::vector<Node> m_nodes;
     std::vector<Node> m_candidates;
@@ -1135,10 +989,6 @@ int lowerBound(const Position& position) {
     return bestAssignment(costTable(position));
 }
 
-std::array<int, kEstimateTerms> estimateTerms(const Position& position) {
-    return termsOf(position, costTable(position));
-}
-
 namespace {
 
 constexpr std::uint64_t passSeed(int pass) {
@@ -1157,9 +1007,7 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position,
         const bool last = pass + 1 == options.passes;
         // Only a shorter solution is of use to a later pass.
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
-        Beam beam(position, width, cap, last || best ? 0 : kStallSlides, passSeed(pass),
-                  options.estimateWeights);
-        beam.keepInto(options.keptStates);
+        Beam beam(position, width, cap, last || best ? 0 : kStallSlides, passSeed(pass));
         std::optional<std::vector<Step>> steps = beam.run();
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
         if (!best) continue;
@@ -1187,7 +1035,7 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const So
     for (int pass = 0;; ++pass) {
         const Clock::time_point began = Clock::now();
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
-        Beam beam(position, width, cap, 0, passSeed(pass), options.estimateWeights);
+        Beam beam(position, width, cap, 0, passSeed(pass));
         if (best) beam.setDeadline(deadline);
         std::optional<std::vector<Step>> steps = beam.run();
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);

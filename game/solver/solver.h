@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "game/solver/position.h"
@@ -65,12 +64,6 @@ struct SolveOptions {
     /// ties until the time is spent; the shortest solution is kept. The solution then depends
     /// on the machine and its load.
     double seconds = 0;
-    /// Weights of the terms of `estimateTerms`: the beam keeps the states of least weighted sum
-    /// instead of its own rank (for tools that fit them); empty: its own rank.
-    std::vector<int> estimateWeights;
-    /// Tools: every state the beams of an effort budget keep, with its layer (slides from the
-    /// start), is added here.
-    std::vector<std::pair<int, Position>>* keptStates = nullptr;
     /// The pass after the search; `states` 0: none. Under a time budget it gets a share of the
     /// time instead, and at least these states.
     ShortenOptions shorten;
@@ -80,33 +73,6 @@ struct SolveOptions {
 /// colours their rows, the least sum of the slides each ball needs on its own, plus the
 /// returns forced on balls that must make way for others leaving their row.
 int lowerBound(const Position& position);
-
-/// What the bound leaves out of the slides still needed, as whole numbers a beam can weigh:
-/// counts on the position and its best assignment of rows (these), then each of them times the
-/// bound (at the same index plus kEstimateCounts), since a thing weighs differently early and
-/// late.
-enum EstimateCount : int {
-    kEstBound,
-    kEstParked,    ///< balls off the board: in a column or beyond its ends
-    kEstBeyond,    ///< balls above or below the board
-    kEstCostMost,  ///< the dearest row's cost in the best assignment, the next, the third
-    kEstCostNext,
-    kEstCostThird,
-    kEstRowsDone,          ///< rows holding their five balls
-    kEstFullNotDone,       ///< rows with five balls on the board, not all of the row's colour
-    kEstAway,              ///< balls not on their row's board
-    kEstFar,               ///< board balls more than two rows from their row
-    kEstFarPastDone,       ///< of those, the ones with a done row between
-    kEstHoleSquares,       ///< the empty board cells of each row, squared
-    kEstColumnRoom,        ///< free cells of the fuller parking column
-    kEstStateClash,        ///< pairs of balls in one column that need it in different states
-    kEstParkedOutOfReach,  ///< parked balls whose cell faces their row in no state
-    kEstSecondGap,         ///< the second-best assignment's excess over the best, at most 4
-    kEstStrangers,         ///< other colours on each row's board
-    kEstimateCounts
-};
-inline constexpr int kEstimateTerms = 2 * kEstimateCounts;
-std::array<int, kEstimateTerms> estimateTerms(const Position& position);
 
 Solution solve(const Position& position, const SolveOptions& options = {});
 
