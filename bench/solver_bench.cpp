@@ -6,7 +6,7 @@
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
 //                [--shorten=STATES] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
-//                [--all-balls]
+//                [--all-balls] [--passes=P]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //   solver_bench --solutions [--deals=200] [--random=1000] [--from=K] [--budget=B] [--threads=N]
@@ -15,7 +15,8 @@
 // --from=K starts both sets at their Kth position (from 0), so several processes can share a
 // survey over disjoint ranges; --csv writes one line per position, and --summary reads such
 // files back and prints the figures of them all together. --budget is the solver's effort
-// (states kept per slide) or, with an "s", a time budget in seconds.
+// (states kept per slide) or, with an "s", a time budget in seconds; --passes=1 is one beam
+// only (the quick protocol of docs/performance.md).
 //
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
@@ -336,6 +337,7 @@ rs::game::solver::ShortenOptions shortenOption(int argc, char** argv) {
 rs::game::solver::SolveOptions budgetOption(int argc, char** argv) {
     rs::game::solver::SolveOptions options;
     const std::string value(option(argc, argv, "--budget"));
+    options.passes = intOption(argc, argv, "--passes", options.passes);
     if (value.empty()) return options;
     if (value.back() == 's') {
         options.seconds = std::atof(value.c_str());
