@@ -17,7 +17,6 @@ namespace {
 
 using rules::ParkColumn;
 
-constexpr int kInf = std::numeric_limits<int>::max() / 4;
 // A row's board as seen by one colour: each of its five cells empty (0), home (1) or other (2).
 constexpr int kRowPatterns = 3 * 3 * 3 * 3 * 3;
 
