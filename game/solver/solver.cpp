@@ -140,20 +140,6 @@ const ApproachTable& approachTable() {
     return table;
 }
 
-// Where each colour's balls stand (flags).
-struct Balls {
-    std::array<std::array<std::uint8_t, 5>, kColours> flag{};
-    std::array<std::uint8_t, kColours> count{};
-
-    explicit Balls(const Position& p) {
-        for (int f = 0; f < rules::kFlags; ++f) {
-            const int colour = p.cell[f];
-            if (colour != kNoBall)
-                flag[colour - 1][count[colour - 1]++] = static_cast<std::uint8_t>(f);
-        }
-    }
-};
-
 // The five colours' patterns of a row as bytes of one word (a pattern is below 3^5 = 243, so
 // the sums never carry): [position - 1][colour] is what a ball of `colour`, or none, at that
 // position adds.
@@ -239,39 +225,8 @@ struct Ways {
 // Every colour's, to every row: [colour - 1][row - 1].
 using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
 
-// `flags`: where the colour's `count` balls stand.
-void waysIn(const Position& p, const std::uint8_t* flags, int count, int row, Ways& out) {
-    static const ApproachTable& approaches = approachTable();
-    static const std::array<rules::ParkPlace, rules::kFlags>& places = rules::parkPlaces();
-    // Balls of the colour away from the row, cheapest to bring from the left first.
-    std::array<int, 5> right{};
-    std::array<int, 5> extra{};  // bringing it from the left instead
-    int outside = 0;
-    for (int b = 0; b < count; ++b) {
-        const int flag = flags[b];
-        if (rules::isBoardSlot(flag) && rules::rowOf(flag) == row) continue;
-        const int state = places[flag].column == ParkColumn::Right ? p.rightShift : p.leftShift;
-        const Approach& a = approaches[flag][state - 1][row - 1];
-        right[outside] = a[1];
-        extra[outside] = a[0] - a[1];
-        ++outside;
-    }
-    for (int b = 1; b < outside; ++b) {
-        for (int x = b; x > 0 && extra[x] < extra[x - 1]; --x) std::swap(extra[x], extra[x - 1]);
-    }
-    int sum = 0;
-    for (int b = 0; b < outside; ++b) sum += right[b];
-    out.fromLeft[0] = static_cast<std::uint8_t>(sum);
-    for (int n = 1; n <= outside; ++n) {
-        sum += extra[n - 1];
-        out.fromLeft[n] = static_cast<std::uint8_t>(sum);
-    }
-    for (int n = outside + 1; n <= 5; ++n) out.fromLeft[n] = kNever;
-    out.outside = static_cast<std::uint8_t>(outside);
-}
-
-// The ways in of a colour whose five balls stand on `places`, to every row: the same as
-// waysIn's, since a parked ball's approach depends on its cell alone. The cost of bringing a
+// The ways in of a colour whose five balls stand on `places`, to every row (a parked ball's
+// approach depends on its cell alone, so places serve in every shift state). The cost of bringing a
 // ball from the left instead of the right takes only a few values, so a row's ways follow from
 // the sum of its balls' costs from the right and how many balls take each such value: one word
 // a ball, summed without carries (8 bits for the sum, then the counts in base 6), and a table
@@ -342,12 +297,7 @@ void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::k
 
 // The ways in of colour `c` (0..4) to every row.
 void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
-    std::array<std::uint8_t, 5> flags{};
-    int count = 0;
-    for (int f = 0; f < rules::kFlags && count < 5; ++f) {
-        if (p.cell[f] == c + 1) flags[count++] = static_cast<std::uint8_t>(f);
-    }
-    for (int row = 1; row <= rules::kRows; ++row) waysIn(p, flags.data(), count, row, out[row - 1]);
+    waysOf(placesOf(p)[static_cast<std::size_t>(c)], out);
 }
 
 // The least cost of filling a row whose board, as one colour sees it, is `pattern`, with that
@@ -368,20 +318,19 @@ void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
 // a ball between the board and a column.
 class WaysTable {
 public:
-    explicit WaysTable(const Position& p) : m_position(p), m_balls(p) {}
+    explicit WaysTable(const Position& p) : m_places(placesOf(p)) {}
 
     const Ways& at(int c, int row) {
-        const unsigned bit = 1u << (c * rules::kRows + row - 1);
+        const unsigned bit = 1u << c;
         if ((m_done & bit) == 0) {
-            waysIn(m_position, m_balls.flag[c].data(), m_balls.count[c], row, m_ways[c][row - 1]);
+            waysOf(m_places[static_cast<std::size_t>(c)], m_ways[static_cast<std::size_t>(c)]);
             m_done |= bit;
         }
-        return m_ways[c][row - 1];
+        return m_ways[static_cast<std::size_t>(c)][static_cast<std::size_t>(row - 1)];
     }
 
 private:
-    const Position& m_position;
-    Balls m_balls;
+    Places m_places;
     AllWays m_ways{};
     unsigned m_done = 0;
 };
