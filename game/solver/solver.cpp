@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/puzzle/deal.h"
+#include "game/solver/bound.h"
 #include "game/solver/search.h"
 #include "game/solver/shorten.h"
 
@@ -409,6 +410,11 @@ CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWa
 // sets of rows already given.
 int bestAssignment(const CostTable& cost) {
     return cheapestAssignment([&](int colour, int row) { return int{cost[colour][row]}; });
+}
+
+// The bound the searches rank by: each row on its own, cheap enough for every state.
+int rowBound(const Position& p) {
+    return bestAssignment(costTable(p));
 }
 
 // --- beam search ---------------------------------------------------------------------------------
@@ -954,15 +960,15 @@ Position fromKey(const PositionKey& k) {
     return p;
 }
 
-// A* over steps (one slide each, shifts free) with the lower bound, which never overestimates,
+// A* over steps (one slide each, shifts free) with the lower bounds, which never overestimate,
 // so the first solved position taken from the open list has the fewest slides. States reached
-// again by fewer slides are opened again, since the bound need not be consistent.
+// again by fewer slides are opened again, since the bounds need not be consistent.
 class Exact {
 public:
     explicit Exact(std::size_t maxStates) : m_maxStates(maxStates) {}
 
     std::optional<std::vector<Step>> run(const Position& start) {
-        add(start, -1, Step{}, 0, lowerBound(start));
+        add(start, -1, Step{}, 0, rowBound(start));
         while (true) {
             const int at = pop();
             if (at < 0) return std::nullopt;
@@ -1005,12 +1011,14 @@ private:
         int parent = -1;
         int slides = 0;
         Step step;
+        int f = 0;
+        bool sides = false;  // f counts sideBound already
     };
 
     void add(const Position& p, int parent, const Step& step, int slides, int f) {
         const int index = static_cast<int>(m_records.size());
         // One entry for all the positions the shifts alone reach: they need the same slides.
-        m_records.push_back(Record{p.key(), p.shiftFreeKey(), parent, slides, step});
+        m_records.push_back(Record{p.key(), p.shiftFreeKey(), parent, slides, step, f});
         if (int* seen = m_best.find(m_records.back().same)) {
             *seen = index;
         } else {
@@ -1020,9 +1028,22 @@ private:
     }
 
     // The next entry, skipping those that a shorter way to the same position has replaced.
+    // The stronger bound costs some forty times the per-row one, so only an entry about to be
+    // opened pays for it, and goes back in line if it says the entry lies further.
     int pop() {
         for (int at = m_open.pop(); at >= 0; at = m_open.pop()) {
-            if (*m_best.find(m_records[at].same) == at) return at;
+            Record& r = m_records[static_cast<std::size_t>(at)];
+            if (*m_best.find(r.same) != at) continue;
+            if (!r.sides) {
+                r.sides = true;
+                const int f = r.slides + sideBound(fromKey(r.key));
+                if (f > r.f) {
+                    r.f = f;
+                    m_open.push(at, f);
+                    continue;
+                }
+            }
+            return at;
         }
         return -1;
     }
@@ -1056,7 +1077,7 @@ Solution toSolution(const std::vector<Step>& steps, int bound) {
 }  // namespace
 
 int lowerBound(const Position& position) {
-    return bestAssignment(costTable(position));
+    return sideBound(position);
 }
 
 namespace {
@@ -1066,7 +1087,7 @@ constexpr std::uint64_t passSeed(int pass) {
 }
 
 // The effort budget: passes of the given width (a stalled pass gives way to the next, wider
-// one), and one more look when the first solution is long.
+// one), and one more look when the first solution is long for the per-row bound `bound`.
 std::optional<std::vector<Step>> searchByEffort(const Position& position,
                                                 const SolveOptions& options, int bound) {
     std::optional<std::vector<Step>> best;
@@ -1124,7 +1145,7 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const So
 }  // namespace
 
 Solution solve(const Position& position, const SolveOptions& options) {
-    const int bound = lowerBound(position);
+    const int bound = sideBound(position);
     const bool pass = options.shorten.states > 0;
     ShortenOptions shortening = options.shorten;
     std::optional<std::vector<Step>> best;
@@ -1142,7 +1163,7 @@ Solution solve(const Position& position, const SolveOptions& options) {
         }
         best = searchByTime(position, beams, bound);
     } else {
-        best = searchByEffort(position, options, bound);
+        best = searchByEffort(position, options, rowBound(position));
     }
     if (!best) {
         Solution none;

@@ -71,7 +71,9 @@ struct SolveOptions {
 
 /// Fewest slides any solution of `position` needs, at least: over the 120 ways to give the
 /// colours their rows, the least sum of the slides each ball needs on its own, plus the
-/// returns forced on balls that must make way for others leaving their row.
+/// returns forced on balls that must make way for others leaving their row, plus the rows a
+/// ball must cross to come in at the other end from the one it left by (sideBound, bound.h).
+/// The bound reported beside every solution.
 int lowerBound(const Position& position);
 
 Solution solve(const Position& position, const SolveOptions& options = {});
