@@ -144,53 +144,99 @@ Layout layoutOf(const Position& p) {
     return l;
 }
 
-// Row `row` filled with `colour`, its other balls leaving by split index `own`, the balls of
-// `colour` on other rows leaving theirs by `split[their row]` (a split, not an index), or by
-// whichever end suits when `split` is null.
-int rowCost(const Layout& l, int row, int colour, int own, const std::array<int, 6>* split) {
-    std::array<int, 5> extra{};  // from the left, less from the right
-    int n = 0;
-    int fromRight = 0;
+// How a ball away from a row can come into it, as one word that sums without carries over a
+// colour's five balls: the cost from the right in the low byte, then how many balls take each
+// of the five values of (from the left less from the right), in base 6.
+constexpr std::array<int, 5> kExtras{-kCrossing, 2 - kCrossing, 0, kCrossing - 2, kCrossing};
+constexpr std::array<std::uint32_t, 5> kDigit{1, 6, 36, 216, 1296};
+
+// [place][row - 1][0: it leaves its row by the left end, 1: by the right, 2: either].
+using BallWords = std::array<std::array<std::array<std::uint32_t, 3>, rules::kRows>, kPlaces>;
+
+const BallWords& ballWords() {
+    static const BallWords table = [] {
+        BallWords t{};
+        for (int place = 0; place < kPlaces; ++place) {
+            for (int row = 1; row <= rules::kRows; ++row) {
+                for (int mode = 0; mode < 3; ++mode) {
+                    int left;
+                    int right;
+                    if (place < 25) {
+                        // Beyond two rows a ball stops on a row between: in and out again.
+                        const int far = std::abs(place / 5 + 1 - row) > 2 ? 2 : 0;
+                        left = mode == 1 ? kCrossing : far;
+                        right = mode == 0 ? kCrossing : far;
+                    } else {
+                        // A parked ball's cell reaches three rows; its column is its side.
+                        const bool inLeft = place < 30;
+                        const int cell = inLeft ? place - 25 : place - 30;
+                        const int near = row >= cell && row <= cell + 2 ? 0 : 2;
+                        left = inLeft ? near : kCrossing;
+                        right = inLeft ? kCrossing : near;
+                    }
+                    const auto v = std::find(kExtras.begin(), kExtras.end(), left - right);
+                    t[place][row - 1][mode] = static_cast<std::uint32_t>(right) |
+                                              kDigit[static_cast<std::size_t>(v - kExtras.begin())]
+                                                  << 8;
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// By the counts of a word: how many balls, then the least extras for 1..5 of them.
+const std::array<std::array<std::int8_t, 6>, 7776>& leastExtras() {
+    static const auto table = [] {
+        std::array<std::array<std::int8_t, 6>, 7776> t{};
+        for (std::uint32_t counts = 0; counts < 7776; ++counts) {
+            int n = 0;
+            int sum = 0;
+            for (std::size_t v = 0; v < kExtras.size(); ++v) {
+                for (std::uint32_t k = counts / kDigit[v] % 6; k > 0 && n < 5; --k) {
+                    sum += kExtras[v];
+                    t[counts][static_cast<std::size_t>(++n)] = static_cast<std::int8_t>(sum);
+                }
+            }
+            t[counts][0] = static_cast<std::int8_t>(n);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Row `row` filled with `colour` at the row's own costs `ownCosts`, the balls of `colour` on
+// other rows leaving theirs by `split[their row]`, or by whichever end suits when `split` is
+// null.
+int rowCostWith(const Layout& l, int row, int colour, const std::array<std::uint8_t, 6>& ownCosts,
+                const std::array<int, 6>* split) {
+    static const BallWords& words = ballWords();
+    static const auto& least = leastExtras();
+    std::uint32_t word = 0;
     for (const std::uint8_t place : l.places[colour - 1]) {
-        int left;
-        int right;
+        int mode = 0;
         if (place < 25) {
             const int from = place / 5 + 1;
             if (from == row) continue;
-            // Beyond two rows a ball stops on a row between: in and out again.
-            const int far = std::abs(from - row) > 2 ? 2 : 0;
-            if (split == nullptr) {
-                left = right = far;
-            } else if (place % 5 + 1 <= (*split)[from]) {
-                left = far;
-                right = kCrossing;
-            } else {
-                left = kCrossing;
-                right = far;
-            }
-        } else {
-            // A parked ball's cell reaches three rows; its column is its side.
-            const bool inLeft = place < 30;
-            const int cell = inLeft ? place - 25 : place - 30;
-            const int near = row >= cell && row <= cell + 2 ? 0 : 2;
-            left = inLeft ? near : kCrossing;
-            right = inLeft ? kCrossing : near;
+            mode = split == nullptr ? 2 : place % 5 + 1 <= (*split)[from] ? 0 : 1;
         }
-        fromRight += right;
-        // Kept in order as they come: five at most.
-        int at = n++;
-        for (; at > 0 && extra[at - 1] > left - right; --at) extra[at] = extra[at - 1];
-        extra[at] = left - right;
+        word += words[place][row - 1][mode];
     }
-    const std::array<std::uint8_t, 6>& ownCosts =
-        splitTable()[l.pattern[row][colour]].cost[static_cast<std::size_t>(own)];
-    int best = kNone;
-    int ways = fromRight;
-    for (int k = 0; k <= n; ++k) {
-        if (k > 0) ways += extra[k - 1];
-        if (ownCosts[k] != 255) best = std::min(best, ownCosts[k] + ways);
+    const std::array<std::int8_t, 6>& extra = least[word >> 8];
+    const int fromRight = static_cast<int>(word & 0xFF);
+    int best = ownCosts[0] != 255 ? ownCosts[0] + fromRight : kNone;
+    for (int k = 1; k <= extra[0]; ++k) {
+        if (ownCosts[k] != 255) best = std::min(best, ownCosts[k] + fromRight + extra[k]);
     }
     return best;
+}
+
+// Row `row` filled with `colour`, its other balls leaving by split index `own`.
+int rowCost(const Layout& l, int row, int colour, int own, const std::array<int, 6>* split) {
+    return rowCostWith(l, row, colour,
+                       splitTable()[l.pattern[row][colour]].cost[static_cast<std::size_t>(own)],
+                       split);
 }
 
 }  // namespace
