@@ -584,7 +584,7 @@ int gap(int argc, char** argv) {
     const auto deals = firstDeals(endgames);
     std::vector<Solution> solutions;
     for (const auto& deal : deals) solutions.push_back(solve(Position::fromDeal(deal), options));
-    for (const int k : {8, 12, 16, 20, 24, 28}) {
+    for (const int k : {8, 12, 16, 20, 24, 28, 32, 36, 40}) {
         Gap g;
         for (std::size_t d = 0; d < deals.size(); ++d) {
             Position p = Position::fromDeal(deals[d]);
