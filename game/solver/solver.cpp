@@ -10,6 +10,7 @@
 
 #include "game/puzzle/deal.h"
 #include "game/solver/bound.h"
+#include "game/solver/rows.h"
 #include "game/solver/search.h"
 #include "game/solver/shorten.h"
 
@@ -18,128 +19,10 @@ namespace {
 
 using rules::ParkColumn;
 
-// A row's board as seen by one colour: each of its five cells empty (0), home (1) or other (2).
-constexpr int kRowPatterns = 3 * 3 * 3 * 3 * 3;
-
 // --- lower bound ---------------------------------------------------------------------------------
-
-// What one row's board costs, at the least, to hold only colour `home`, by the number of home
-// balls that never leave it (kept) and the number of balls that come in from the left
-// (entering from the left): [kept][left]. Every other ball walks out at one end; a home ball
-// standing between such a ball and its exit goes out too. Balls keep their order on a row's
-// board, so the row ends as the balls that came in from the left, the kept ones, then those
-// that came in from the right; one that came in from the left and ends on column j slid j times
-// since, and a kept ball slides at least as far as from where it stands to where it ends.
-using RowCosts = std::array<std::array<std::uint8_t, 6>, 6>;
-
-constexpr std::uint8_t kNever = 255;
-
-RowCosts rowCosts(const std::array<int, 6>& ball, int home) {
-    RowCosts out;
-    for (auto& line : out) line.fill(kNever);
-    for (int split = 0; split <= 5; ++split) {
-        int exits = 0;
-        int lastLeft = 0;
-        int firstRight = 6;
-        for (int p = 1; p <= 5; ++p) {
-            if (ball[p] == kNoBall || ball[p] == home) continue;
-            if (p <= split) {
-                exits += p;
-                lastLeft = p;
-            } else {
-                exits += 6 - p;
-                if (firstRight == 6) firstRight = p;
-            }
-        }
-        std::array<int, 5> stay{};  // home balls free to stay, left to right
-        int free = 0;
-        for (int p = 1; p <= 5; ++p) {
-            if (ball[p] != home) continue;
-            if (p < lastLeft) {
-                exits += p;
-            } else if (p > firstRight) {
-                exits += 6 - p;
-            } else {
-                stay[free++] = p;
-            }
-        }
-        // The kept balls are a run stay[i..j); the others leave by their near end.
-        for (int i = 0; i <= free; ++i) {
-            for (int j = i; j <= free; ++j) {
-                int cost = exits;
-                for (int x = 0; x < i; ++x) cost += stay[x];
-                for (int x = j; x < free; ++x) cost += 6 - stay[x];
-                const int kept = j - i;
-                const int entering = 5 - kept;
-                for (int left = 0; left <= entering; ++left) {
-                    const int right = entering - left;
-                    int a = cost + left * (left + 1) / 2 + right * (right + 1) / 2;
-                    for (int x = 0; x < kept; ++x) a += std::abs(stay[i + x] - (left + 1 + x));
-                    auto& slot = out[kept][left];
-                    slot = static_cast<std::uint8_t>(std::min<int>(slot, a));
-                }
-            }
-        }
-    }
-    return out;
-}
-
-const std::array<RowCosts, kRowPatterns>& rowTable() {
-    static const std::array<RowCosts, kRowPatterns> table = [] {
-        std::array<RowCosts, kRowPatterns> t{};
-        for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
-            std::array<int, 6> ball{};
-            int rest = pattern;
-            for (int p = 1; p <= 5; ++p) {
-                ball[p] = rest % 3;  // colour 1 is home, 2 another
-                rest /= 3;
-            }
-            t[pattern] = rowCosts(ball, 1);
-        }
-        return t;
-    }();
-    return table;
-}
 
 // Cost of giving each colour each row: [colour - 1][row - 1].
 using CostTable = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
-
-// Slides a ball standing away from a row needs besides its last way in, to come in from the
-// left ([0]) and from the right ([1]). A trip through a parking column covers two rows at most,
-// so a longer way comes in and out of a row between; a ball in a parking column reaches the
-// other column only across a whole row. [flag][shift state of its column - 1][row - 1].
-using Approach = std::array<std::uint8_t, 2>;
-using ApproachTable = std::array<std::array<std::array<Approach, rules::kRows>, 3>, rules::kFlags>;
-
-const ApproachTable& approachTable() {
-    static const ApproachTable table = [] {
-        ApproachTable t{};
-        for (int flag = 0; flag < rules::kFlags; ++flag) {
-            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
-                for (int row = 1; row <= rules::kRows; ++row) {
-                    Approach& a = t[flag][state - 1][row - 1];
-                    if (rules::isBoardSlot(flag)) {
-                        const auto extra = static_cast<std::uint8_t>(
-                            std::abs(row - rules::rowOf(flag)) > 2 ? 2 : 0);
-                        a = {extra, extra};
-                        continue;
-                    }
-                    const rules::ParkPlace place = rules::parkPlaces()[flag];
-                    const int c = parkCell(place.level, state);
-                    if (c < 0 || c >= rules::kRows) continue;  // no cell stands there
-                    const bool reaches =
-                        row >= parkLevel(c, rules::kRaised) && row <= parkLevel(c, rules::kLowered);
-                    const std::uint8_t near = reaches ? 0 : 2;
-                    const std::uint8_t far = rules::kPositions - 1;
-                    a = place.column == ParkColumn::Left ? Approach{near, far}
-                                                         : Approach{far, near};
-                }
-            }
-        }
-        return t;
-    }();
-    return table;
-}
 
 // The five colours' patterns of a row as bytes of one word (a pattern is below 3^5 = 243, so
 // the sums never carry): [position - 1][colour] is what a ball of `colour`, or none, at that
@@ -189,27 +72,17 @@ std::array<int, kColours> rowPatterns(const Position& p, int row) {
 }
 
 // For a row's pattern and each number n of the colour's balls away from it that come in from
-// the left (the others from the right), the least the row's own slides cost: over the home
-// balls kept and the balls coming in from the left, those whose split of the comers allows n.
-// Home balls that leave come back from either side at no extra cost.
+// the left (the others from the right), the least the row's own slides cost, over the splits of
+// its other balls. Home balls that leave come back from either side at no extra cost.
 const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& entryTable() {
     static const auto table = [] {
         std::array<std::array<std::uint8_t, 6>, kRowPatterns> t{};
-        const std::array<RowCosts, kRowPatterns>& rows = rowTable();
         for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
             t[pattern].fill(kNever);
-            int onRow = 0;
-            for (int rest = pattern; rest > 0; rest /= 3) onRow += rest % 3 == 1 ? 1 : 0;
-            const int outside = 5 - onRow;
-            const RowCosts& rc = rows[pattern];
-            for (int kept = 0; kept <= onRow; ++kept) {
-                const int leaving = onRow - kept;
-                for (int left = 0; left <= 5 - kept; ++left) {
-                    if (rc[kept][left] == kNever) continue;
-                    for (int n = std::max(0, left - leaving); n <= std::min(left, outside); ++n) {
-                        t[pattern][n] = std::min(t[pattern][n], rc[kept][left]);
-                    }
-                }
+            const std::array<int, 6> ball = patternBalls(pattern);
+            for (int split = 0; split <= 5; ++split) {
+                const std::array<std::uint8_t, 6> costs = splitCosts(ball, split, 0);
+                for (int n = 0; n <= 5; ++n) t[pattern][n] = std::min(t[pattern][n], costs[n]);
             }
         }
         return t;
@@ -227,71 +100,21 @@ struct Ways {
 using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
 
 // The ways in of a colour whose five balls stand on `places`, to every row (a parked ball's
-// approach depends on its cell alone, so places serve in every shift state). The cost of bringing a
-// ball from the left instead of the right takes only a few values, so a row's ways follow from
-// the sum of its balls' costs from the right and how many balls take each such value: one word
-// a ball, summed without carries (8 bits for the sum, then the counts in base 6), and a table
-// from the counts to the cheapest extras.
+// approach depends on its cell alone, so places serve in every shift state), each ball free to
+// come in at either end: the sum of the balls' words (rows.h) and the least extras for it.
 void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::kRows>& out) {
-    struct Table {
-        std::array<std::array<std::uint32_t, rules::kRows>, kPlaces> word{};  // [place][row - 1]
-        // By the counts: how many balls stand away, then the least extras for 1..5 of them.
-        std::vector<std::array<std::int8_t, 6>> least;
-    };
-    static const Table table = [] {
-        Table t;
-        std::array<std::array<Approach, rules::kRows>, kPlaces> approach{};
-        for (int flag = 0; flag < rules::kFlags; ++flag) {
-            for (int state = rules::kRaised; state <= rules::kLowered; ++state) {
-                if (!flagFaced(flag, state, state)) continue;
-                for (int row = 1; row <= rules::kRows; ++row)
-                    approach[placeOf(flag, state, state)][row - 1] =
-                        approachTable()[flag][state - 1][row - 1];
-            }
-        }
-        std::vector<int> values;
-        for (const auto& rows : approach) {
-            for (const Approach& a : rows) values.push_back(a[0] - a[1]);
-        }
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
-        assert(values.size() <= 5);
-        std::vector<std::uint32_t> digit(values.size(), 1);
-        for (std::size_t v = 1; v < values.size(); ++v) digit[v] = digit[v - 1] * 6;
-        for (int place = 0; place < kPlaces; ++place) {
-            for (int row = 1; row <= rules::kRows; ++row) {
-                if (place < 25 && place / 5 + 1 == row) continue;  // on the row: not coming in
-                const Approach& a = approach[place][row - 1];
-                const auto at = std::find(values.begin(), values.end(), a[0] - a[1]);
-                t.word[place][row - 1] =
-                    std::uint32_t{a[1]} | digit[static_cast<std::size_t>(at - values.begin())] << 8;
-            }
-        }
-        t.least.resize(digit.back() * 6);
-        for (std::uint32_t counts = 0; counts < t.least.size(); ++counts) {
-            std::array<std::int8_t, 6>& least = t.least[counts];
-            int n = 0;
-            int sum = 0;
-            for (std::size_t v = 0; v < values.size(); ++v) {
-                for (std::uint32_t k = counts / digit[v] % 6; k > 0 && n < 5; --k) {
-                    sum += values[v];
-                    least[static_cast<std::size_t>(++n)] = static_cast<std::int8_t>(sum);
-                }
-            }
-            least[0] = static_cast<std::int8_t>(n);
-        }
-        return t;
-    }();
+    static const WayWords& words = wayWords();
+    static const auto& least = leastExtras();
     for (int row = 1; row <= rules::kRows; ++row) {
         std::uint32_t word = 0;
-        for (const std::uint8_t place : places) word += table.word[place][row - 1];
-        const std::array<std::int8_t, 6>& least = table.least[word >> 8];
+        for (const std::uint8_t place : places) word += words[place][row - 1][2];
+        const std::array<std::int8_t, 6>& extra = least[word >> 8];
         const int sum = static_cast<int>(word & 0xFF);  // all from the right
-        const int outside = least[0];
+        const int outside = extra[0];
         Ways& w = out[row - 1];
         w.fromLeft[0] = static_cast<std::uint8_t>(sum);
         for (int n = 1; n <= 5; ++n)
-            w.fromLeft[n] = n <= outside ? static_cast<std::uint8_t>(sum + least[n]) : kNever;
+            w.fromLeft[n] = n <= outside ? static_cast<std::uint8_t>(sum + extra[n]) : kNever;
         w.outside = static_cast<std::uint8_t>(outside);
     }
 }
