@@ -52,26 +52,18 @@ Layout layoutOf(const Position& p) {
     Layout l;
     l.places = placesOf(p);
     for (int row = 1; row <= rules::kRows; ++row) {
-        for (int colour = 1; colour <= kColours; ++colour) {
-            int pattern = 0;
-            for (int pos = 5; pos >= 1; --pos) {
-                const int v = p.cell[rules::slotIndex(row, pos)];
-                pattern = 3 * pattern + (v == kNoBall ? 0 : v == colour ? 1 : 2);
-            }
-            l.pattern[row][colour] = pattern;
-        }
+        const std::uint64_t word = patternWord(p, row);
+        for (int colour = 1; colour <= kColours; ++colour)
+            l.pattern[row][colour] = patternOf(word, colour);
     }
     return l;
 }
 
 // Row `row` filled with `colour`, its other balls leaving by split index `own`, the balls of
 // `colour` on other rows leaving theirs by `split[their row]` (a split, not an index), or by
-// whichever end suits when `split` is null.
+// whichever end suits when `split` is null; kNever where no way in is open.
 int rowCost(const Layout& l, int row, int colour, int own, const std::array<int, 6>* split) {
     static const WayWords& words = wayWords();
-    static const auto& least = leastExtras();
-    const std::array<std::uint8_t, 6>& ownCosts =
-        splitTable()[l.pattern[row][colour]].cost[static_cast<std::size_t>(own)];
     std::uint32_t word = 0;
     for (const std::uint8_t place : l.places[colour - 1]) {
         int side = 0;
@@ -81,13 +73,8 @@ int rowCost(const Layout& l, int row, int colour, int own, const std::array<int,
         }
         word += words[place][row - 1][side];
     }
-    const std::array<std::int8_t, 6>& extra = least[word >> 8];
-    const int fromRight = static_cast<int>(word & 0xFF);
-    int best = ownCosts[0] != kNever ? ownCosts[0] + fromRight : kNone;
-    for (int k = 1; k <= extra[0]; ++k) {
-        if (ownCosts[k] != kNever) best = std::min(best, ownCosts[k] + fromRight + extra[k]);
-    }
-    return best;
+    return entryCost(splitTable()[l.pattern[row][colour]].cost[static_cast<std::size_t>(own)],
+                     waysIn(word));
 }
 
 }  // namespace

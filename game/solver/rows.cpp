@@ -20,6 +20,23 @@ std::array<int, 6> patternBalls(int pattern) {
     return ball;
 }
 
+const PatternWords& patternWords() {
+    static const PatternWords table = [] {
+        PatternWords t{};
+        int weight = 1;
+        for (int pos = 1; pos <= 5; ++pos, weight *= 3) {
+            for (int colour = 0; colour <= kColours; ++colour) {
+                for (int c = 0; c < kColours; ++c) {
+                    const int digit = colour == kNoBall ? 0 : colour == c + 1 ? 1 : 2;
+                    t[pos - 1][colour] |= static_cast<std::uint64_t>(digit * weight) << (8 * c);
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 std::array<std::uint8_t, 6> splitCosts(const std::array<int, 6>& ball, int split, int swapCost) {
     constexpr int kHome = 1;
     constexpr int kNone = 1 << 20;

@@ -24,51 +24,9 @@ using rules::ParkColumn;
 // Cost of giving each colour each row: [colour - 1][row - 1].
 using CostTable = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
 
-// The five colours' patterns of a row as bytes of one word (a pattern is below 3^5 = 243, so
-// the sums never carry): [position - 1][colour] is what a ball of `colour`, or none, at that
-// position adds.
-using PatternWords = std::array<std::array<std::uint64_t, kColours + 1>, 5>;
-
-const PatternWords& patternWords() {
-    static const PatternWords table = [] {
-        PatternWords t{};
-        int weight = 1;
-        for (int pos = 1; pos <= 5; ++pos, weight *= 3) {
-            for (int colour = 0; colour <= kColours; ++colour) {
-                for (int c = 0; c < kColours; ++c) {
-                    const int digit = colour == kNoBall ? 0 : colour == c + 1 ? 1 : 2;
-                    t[pos - 1][colour] |= static_cast<std::uint64_t>(digit * weight) << (8 * c);
-                }
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-std::uint64_t patternWord(const Position& p, int row) {
-    static const PatternWords& words = patternWords();
-    const std::uint8_t* cells = &p.cell[rules::slotIndex(row, 1)];
-    return words[0][cells[0]] + words[1][cells[1]] + words[2][cells[2]] + words[3][cells[3]] +
-           words[4][cells[4]];
-}
-
-// The pattern for colour `colour` in a row's word.
-int patternOf(std::uint64_t word, int colour) {
-    return static_cast<int>((word >> (8 * (colour - 1))) & 0xFF);
-}
-
 // The pattern of `row` for colour `colour` alone.
 int rowPattern(const Position& p, int row, int colour) {
     return patternOf(patternWord(p, row), colour);
-}
-
-// The patterns of `row` for the five colours.
-std::array<int, kColours> rowPatterns(const Position& p, int row) {
-    const std::uint64_t word = patternWord(p, row);
-    std::array<int, kColours> patterns{};
-    for (int c = 0; c < kColours; ++c) patterns[c] = static_cast<int>((word >> (8 * c)) & 0xFF);
-    return patterns;
 }
 
 // For a row's pattern and each number n of the colour's balls away from it that come in from
@@ -90,12 +48,6 @@ const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& entryTable() {
     return table;
 }
 
-// How the balls of one colour that stand away from one row can come into it: fromLeft[n] is
-// the least their ways in cost when n of them come from the left and the rest from the right.
-struct Ways {
-    std::array<std::uint8_t, 6> fromLeft{};  // kNever past `outside`
-    std::uint8_t outside = 0;                // how many stand away
-};
 // Every colour's, to every row: [colour - 1][row - 1].
 using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
 
@@ -104,18 +56,10 @@ using AllWays = std::array<std::array<Ways, rules::kRows>, kColours>;
 // come in at either end: the sum of the balls' words (rows.h) and the least extras for it.
 void waysOf(const std::array<std::uint8_t, 5>& places, std::array<Ways, rules::kRows>& out) {
     static const WayWords& words = wayWords();
-    static const auto& least = leastExtras();
     for (int row = 1; row <= rules::kRows; ++row) {
         std::uint32_t word = 0;
         for (const std::uint8_t place : places) word += words[place][row - 1][2];
-        const std::array<std::int8_t, 6>& extra = least[word >> 8];
-        const int sum = static_cast<int>(word & 0xFF);  // all from the right
-        const int outside = extra[0];
-        Ways& w = out[row - 1];
-        w.fromLeft[0] = static_cast<std::uint8_t>(sum);
-        for (int n = 1; n <= 5; ++n)
-            w.fromLeft[n] = n <= outside ? static_cast<std::uint8_t>(sum + extra[n]) : kNever;
-        w.outside = static_cast<std::uint8_t>(outside);
+        out[row - 1] = waysIn(word);
     }
 }
 
@@ -128,12 +72,7 @@ void waysOf(const Position& p, int c, std::array<Ways, rules::kRows>& out) {
 // colour, given the ways in of its balls that stand away.
 [[gnu::always_inline]] inline int entryCost(const Ways& ways, int pattern) {
     static const std::array<std::array<std::uint8_t, 6>, kRowPatterns>& table = entryTable();
-    const std::array<std::uint8_t, 6>& least = table[static_cast<std::size_t>(pattern)];
-    // Past `outside`, and where the row cannot take n, a term is kNever or more: the answer is
-    // capped there anyway.
-    int best = kNever;
-    for (int n = 0; n <= 5; ++n) best = std::min(best, least[n] + ways.fromLeft[n]);
-    return best;
+    return entryCost(table[static_cast<std::size_t>(pattern)], ways);
 }
 
 // The ways in of every colour to every row, each worked out when first asked for. Shifts change
@@ -163,9 +102,10 @@ CostTable costTable(const Position& p) {
     WaysTable ways(p);
     CostTable cost{};
     for (int row = 1; row <= rules::kRows; ++row) {
-        const std::array<int, kColours> patterns = rowPatterns(p, row);
+        const std::uint64_t word = patternWord(p, row);
         for (int c = 0; c < kColours; ++c) {
-            cost[c][row - 1] = static_cast<std::uint8_t>(entryCost(ways.at(c, row), patterns[c]));
+            cost[c][row - 1] =
+                static_cast<std::uint8_t>(entryCost(ways.at(c, row), patternOf(word, c + 1)));
         }
     }
     return cost;
@@ -552,13 +492,9 @@ public:
         first.key = start.shiftFreeKey();
         first.table = costTable(start);
         first.parked = parkedBalls(start);
-        m_startBound = bestAssignment(first.table);
         m_seen.insert(fingerprint(first.key));
-        WaysTable ways(start);
-        for (int c = 0; c < kColours; ++c) {
-            for (int row = 1; row <= rules::kRows; ++row) first.ways[c][row - 1] = ways.at(c, row);
-        }
         first.places = placesOf(start);
+        for (int c = 0; c < kColours; ++c) waysOf(first.places[c], first.ways[c]);
         m_path.push_back(PathNode{});
         m_layer.push_back(first);
     }
@@ -570,7 +506,7 @@ public:
     /// of time.
     std::optional<std::vector<Step>> run() {
         if (m_layer[0].position.solved()) return pathTo(m_path, 0);
-        int bestBound = m_startBound;
+        int bestBound = bestAssignment(m_layer[0].table);
         int bestAt = 0;
         for (int slides = 1; slides <= m_maxSlides && !m_layer.empty(); ++slides) {
             m_slides = slides;
@@ -739,7 +675,6 @@ private:
     int m_slides = 0;  // of the layer being built
     int m_stall;
     std::uint64_t m_seed;
-    int m_startBound = 0;
     std::optional<Clock::time_point> m_deadline;
     std::vector<PathNode> m_path;  // every state kept, by the step that led to it
     std::vector<Kept> m_layer;     // the layer being expanded
