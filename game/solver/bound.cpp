@@ -59,10 +59,10 @@ Layout layoutOf(const Position& p) {
     return l;
 }
 
-// Row `row` filled with `colour`, its other balls leaving by split index `own`, the balls of
-// `colour` on other rows leaving theirs by `split[their row]` (a split, not an index), or by
-// whichever end suits when `split` is null; kNever where no way in is open.
-int rowCost(const Layout& l, int row, int colour, int own, const std::array<int, 6>* split) {
+// How the balls of `colour` on other rows and in the columns can come into `row`, those on the
+// board leaving their rows by `split[their row]` (a split, not an index), or by whichever end
+// suits when `split` is null.
+Ways waysTo(const Layout& l, int row, int colour, const std::array<int, 6>* split) {
     static const WayWords& words = wayWords();
     std::uint32_t word = 0;
     for (const std::uint8_t place : l.places[colour - 1]) {
@@ -73,8 +73,14 @@ int rowCost(const Layout& l, int row, int colour, int own, const std::array<int,
         }
         word += words[place][row - 1][side];
     }
+    return waysIn(word);
+}
+
+// Row `row` filled with `colour`, its other balls leaving by split index `own`; kNever where no
+// way in is open.
+int rowCost(const Layout& l, int row, int colour, int own, const Ways& ways) {
     return entryCost(splitTable()[l.pattern[row][colour]].cost[static_cast<std::size_t>(own)],
-                     waysIn(word));
+                     ways);
 }
 
 }  // namespace
@@ -87,10 +93,10 @@ int sideBound(const Position& position) {
     std::array<std::array<int, 6>, 6> alone{};  // [row][colour]
     for (int row = 1; row <= rules::kRows; ++row) {
         for (int colour = 1; colour <= kColours; ++colour) {
+            const Ways ways = waysTo(l, row, colour, nullptr);
             int best = kNone;
             const int count = splits[l.pattern[row][colour]].count;
-            for (int k = 0; k < count; ++k)
-                best = std::min(best, rowCost(l, row, colour, k, nullptr));
+            for (int k = 0; k < count; ++k) best = std::min(best, rowCost(l, row, colour, k, ways));
             alone[row][colour] = best;
         }
     }
@@ -131,7 +137,8 @@ int sideBound(const Position& position) {
         while (true) {
             int total = 0;
             for (int row = 1; row <= rules::kRows && total < kNone; ++row) {
-                total += rowCost(l, row, a.colour[row], index[row], &split);
+                const int colour = a.colour[row];
+                total += rowCost(l, row, colour, index[row], waysTo(l, row, colour, &split));
                 if (total + restAlone[row] >= best) total = kNone;
             }
             best = std::min(best, total);
