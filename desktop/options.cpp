@@ -105,7 +105,7 @@ void describe(CLI::App& app, Given& g) {
         ->expected(0, 1);
     value("--budget", g.budget, "B",
           "with --solve: more search for shorter solutions; B is the effort (states\n"
-          "kept a slide, default 2048: the same solution on every run) or, with an\n"
+          "kept a slide, default 1536: the same solution on every run) or, with an\n"
           "\"s\", a time budget in seconds (\"10s\")");
     app.add_flag("--demo", g.demo,
                  "the deal plays itself through the touch path, at a pace to follow,\n"

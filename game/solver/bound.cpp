@@ -42,6 +42,8 @@ const std::array<RowSplits, kRowPatterns>& splitTable() {
     return table;
 }
 
+using Splits = std::array<std::uint8_t, rules::kRows + 1>;  // [row]
+
 // What the bound needs of a position.
 struct Layout {
     std::array<std::array<int, 6>, 6> pattern{};  // [row][colour 1..5]
@@ -83,9 +85,125 @@ int rowCost(const Layout& l, int row, int colour, int own, const Ways& ways) {
                      ways);
 }
 
+// [pattern][split]: a row's own slides for every split, as the side bound counts them.
+using OwnBySplit = std::array<std::array<std::array<std::uint8_t, 6>, 6>, kRowPatterns>;
+const OwnBySplit& ownBySplit() {
+    static const auto table = [] {
+        OwnBySplit t{};
+        for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
+            const std::array<int, 6> ball = patternBalls(pattern);
+            for (int split = 0; split <= 5; ++split)
+                t[pattern][split] = splitCosts(ball, split, kCrossing);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The tables the held counts read, looked up once: a search asks for them on every slide.
+struct HeldTables {
+    const WayWords& words = wayWords();
+    const OwnBySplit& own = ownBySplit();
+    const std::array<std::array<std::int8_t, 6>, 7776>& least = leastExtras();
+};
+const HeldTables& heldTables() {
+    static const HeldTables tables;
+    return tables;
+}
+
+// What a ball at `place` adds to its colour's word for `row`, the board's balls leaving their
+// rows by `split`: nothing on that row's own board.
+[[gnu::always_inline]] inline std::uint32_t heldWord(const HeldTables& t, int place, int row,
+                                                     const Splits& split) {
+    int side = 0;
+    if (place < 25) side = place % 5 + 1 <= split[place / 5 + 1] ? 0 : 1;
+    return t.words[place][row - 1][side];
+}
+
+// entryCost with the ways in read straight from the word.
+[[gnu::always_inline]] inline std::uint8_t heldCost(const HeldTables& t, std::uint32_t word,
+                                                    int pattern, int split) {
+    const std::array<std::uint8_t, 6>& cost = t.own[pattern][split];
+    const std::array<std::int8_t, 6>& extra = t.least[word >> 8];
+    int best = cost[0];
+    for (int n = 1; n <= extra[0]; ++n) best = std::min(best, cost[n] + extra[n]);
+    return static_cast<std::uint8_t>(std::min(best + static_cast<int>(word & 0xFF), int{kNever}));
+}
+
+using HeldCosts = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
+
+// The moved colour's words `word` and the costs `cost` after a slide along `row` that took a
+// ball of `colour` from place `from` to `to`; `held` holds the other colours' words.
+void slideHeld(std::array<std::uint32_t, rules::kRows>& word, HeldCosts& cost,
+               const HeldSides& held, const RowPatterns& patterns, int row, int colour, int from,
+               int to) {
+    const HeldTables& t = heldTables();
+    const int c = colour - 1;
+    for (int r = 1; r <= rules::kRows; ++r) {
+        std::uint32_t& w = word[r - 1];
+        w = w - heldWord(t, from, r, held.split) + heldWord(t, to, r, held.split);
+        if (r != row)
+            cost[c][r - 1] = heldCost(t, w, patternOf(patterns[r - 1], colour), held.split[r]);
+    }
+    // The slide's row changed for every colour.
+    for (int k = 1; k <= kColours; ++k) {
+        const std::uint32_t w = k == colour ? word[row - 1] : held.word[k - 1][row - 1];
+        cost[k - 1][row - 1] = heldCost(t, w, patternOf(patterns[row - 1], k), held.split[row]);
+    }
+}
+
+int search(const Position& position, Splits* bestSplit);
+
 }  // namespace
 
 int sideBound(const Position& position) {
+    return search(position, nullptr);
+}
+
+HeldSides heldSides(const Position& position, const Splits& split) {
+    HeldSides held;
+    held.split = split;
+    const Layout l = layoutOf(position);
+    const HeldTables& t = heldTables();
+    for (int c = 0; c < kColours; ++c) {
+        for (int row = 1; row <= rules::kRows; ++row) {
+            std::uint32_t word = 0;
+            for (const std::uint8_t place : l.places[c]) word += heldWord(t, place, row, split);
+            held.word[c][row - 1] = word;
+            held.cost[c][row - 1] = heldCost(t, word, l.pattern[row][c + 1], split[row]);
+        }
+    }
+    return held;
+}
+
+HeldSides heldSides(const Position& position) {
+    Splits split{};
+    search(position, &split);
+    return heldSides(position, split);
+}
+
+void heldAfter(HeldSides& held, const RowPatterns& patterns, int row, int colour, int from,
+               int to) {
+    std::array<std::uint32_t, rules::kRows> word = held.word[colour - 1];
+    slideHeld(word, held.cost, held, patterns, row, colour, from, to);
+    held.word[colour - 1] = word;
+}
+
+int heldEstimate(const HeldSides& held) {
+    return cheapestAssignment([&](int colour, int row) { return int{held.cost[colour][row]}; });
+}
+
+int heldEstimateAfter(const HeldSides& held, const RowPatterns& patterns, int row, int colour,
+                      int from, int to) {
+    std::array<std::uint32_t, rules::kRows> word = held.word[colour - 1];
+    HeldCosts cost = held.cost;
+    slideHeld(word, cost, held, patterns, row, colour, from, to);
+    return cheapestAssignment([&](int c, int r) { return int{cost[c][r]}; });
+}
+
+namespace {
+
+int search(const Position& position, Splits* bestSplit) {
     const Layout l = layoutOf(position);
     const std::array<RowSplits, kRowPatterns>& splits = splitTable();
     // Each row and colour on its own, every ball free to come in at either end: no assignment
@@ -141,7 +259,13 @@ int sideBound(const Position& position) {
                 total += rowCost(l, row, colour, index[row], waysTo(l, row, colour, &split));
                 if (total + restAlone[row] >= best) total = kNone;
             }
-            best = std::min(best, total);
+            if (total < best) {
+                best = total;
+                if (bestSplit != nullptr) {
+                    for (int r = 1; r <= rules::kRows; ++r)
+                        (*bestSplit)[r] = static_cast<std::uint8_t>(split[r]);
+                }
+            }
             int row = rules::kRows;
             while (row >= 1 && ++index[row] == count[row]) {
                 index[row] = 0;
@@ -155,4 +279,5 @@ int sideBound(const Position& position) {
     return best;
 }
 
+}  // namespace
 }  // namespace rs::game::solver

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "game/solver/position.h"
 
 // The lower bound reported beside a solution: slower than the beam's own per-row bound, and
@@ -13,5 +16,31 @@ namespace rs::game::solver {
 /// the other end from the one it left its own row by (or from its parking column's side), since
 /// to change sides it must cross a whole row, slides that no row's count holds.
 int sideBound(const Position& position);
+
+/// The side bound's counts with each row's split held (the end each of its other balls leaves
+/// by), kept up to date slide by slide for a search to rank by: for every colour and row, the
+/// colour's balls away from the row as summed way words (wayWords, rows.h) and the row's cost
+/// for the colour. The least assignment over them is sideBound or more: a rank, not a bound.
+struct HeldSides {
+    std::array<std::array<std::uint32_t, rules::kRows>, kColours> word{};  // [colour-1][row-1]
+    std::array<std::array<std::uint8_t, rules::kRows>, kColours> cost{};   // [colour-1][row-1]
+    std::array<std::uint8_t, rules::kRows + 1> split{};                    // [row], 0..5
+};
+/// Every row's pattern word (patternWord, rows.h): [row - 1].
+using RowPatterns = std::array<std::uint64_t, rules::kRows>;
+
+/// With the splits of sideBound's best, so that heldEstimate gives sideBound.
+HeldSides heldSides(const Position& position);
+/// With the given splits ([row]).
+HeldSides heldSides(const Position& position,
+                    const std::array<std::uint8_t, rules::kRows + 1>& split);
+/// After a slide along `row` that took a ball of `colour` (1..5) from place `from` to place
+/// `to` (placeOf); `patterns` are the rows' after it.
+void heldAfter(HeldSides& held, const RowPatterns& patterns, int row, int colour, int from, int to);
+/// The least assignment of colours to rows over the held costs.
+int heldEstimate(const HeldSides& held);
+/// heldEstimate after heldAfter, with `held` left as it is.
+int heldEstimateAfter(const HeldSides& held, const RowPatterns& patterns, int row, int colour,
+                      int from, int to);
 
 }  // namespace rs::game::solver

@@ -152,11 +152,9 @@ CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWa
                       patternWord(p, slide.row));
 }
 
-// The table after `slide` from `from`, without playing it: the slide changes two cells of its
-// row's patterns.
-template <class WaysOf, class MovedWays>
-CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWays,
-                     const Position& from, const rules::Slide& slide, const Move& move) {
+// The patterns of `move`'s row after `slide` from `from`, without playing it: the slide changes
+// two cells of the row.
+std::uint64_t rowWordAfter(const Position& from, const rules::Slide& slide, const Move& move) {
     static const PatternWords& words = patternWords();
     const int colour = from.cell[slide.from];
     const int to = move.position + move.direction;
@@ -165,8 +163,7 @@ CostTable tableAfter(const CostTable& before, WaysOf&& ways, MovedWays&& movedWa
     if (move.position >= 1 && move.position <= 5)
         word = word - words[move.position - 1][colour] + words[move.position - 1][kNoBall];
     if (to >= 1 && to <= 5) word = word - words[to - 1][kNoBall] + words[to - 1][colour];
-    const bool crossed = to == 0 || to == 6 || move.position == 0 || move.position == 6;
-    return tableAfter(before, ways, movedWays, from, move.row, crossed ? colour - 1 : -1, word);
+    return word;
 }
 
 // The cheapest way to give the five colours five different rows: colours in order, over the
@@ -455,6 +452,8 @@ class Beam {
         CostTable table{};
         AllWays ways;
         Places places;
+        HeldSides held;
+        RowPatterns patterns;
     };
     // A state of the layer being built. Its position is played out only if the layer keeps it
     // (or its bound says it may be solved): most candidates are dropped.
@@ -468,8 +467,21 @@ class Beam {
         int parked;
         CostTable table;
     };
+    // What a candidate's held rank needs, if it is asked for, apart from the candidate: the
+    // selection reads these in an order all over memory, so they are kept small.
+    struct HeldInput {
+        std::uint64_t word;  // the slide's row after it
+        int parent;
+        std::uint8_t row;
+        std::uint8_t colour;  // of the moved ball, and its places
+        std::uint8_t fromPlace;
+        std::uint8_t toPlace;
+        std::uint8_t parked;
+        bool solved;  // its per-row bound is 0
+    };
     struct Ranked {
-        int rank;
+        int rank;  // by the per-row bound
+        int held;  // by the held sides, once asked for; never below `rank`
         std::uint32_t tie;
         int index;  // into m_candidates
     };
@@ -495,6 +507,9 @@ public:
         m_seen.insert(fingerprint(first.key));
         first.places = placesOf(start);
         for (int c = 0; c < kColours; ++c) waysOf(first.places[c], first.ways[c]);
+        first.held = heldSides(start);
+        for (int row = 1; row <= rules::kRows; ++row)
+            first.patterns[static_cast<std::size_t>(row - 1)] = patternWord(start, row);
         m_path.push_back(PathNode{});
         m_layer.push_back(first);
     }
@@ -512,6 +527,7 @@ public:
             m_slides = slides;
             m_candidates.clear();
             m_shifts.clear();
+            m_heldInputs.clear();
             m_order.clear();
             m_solved.clear();
             m_index.clear();
@@ -558,11 +574,24 @@ public:
             std::vector<Ranked>& order = m_order;
             const auto better = [](const Ranked& x, const Ranked& y) {
                 if (x.rank != y.rank) return x.rank < y.rank;
-                return x.tie < y.tie;
+                if (x.tie != y.tie) return x.tie < y.tie;
+                return x.index < y.index;
+            };
+            const auto betterHeld = [](const Ranked& x, const Ranked& y) {
+                if (x.held != y.held) return x.held < y.held;
+                if (x.tie != y.tie) return x.tie < y.tie;
+                return x.index < y.index;
             };
             if (static_cast<int>(order.size()) > m_width) {
-                std::nth_element(order.begin(), order.begin() + m_width, order.end(), better);
+                // Half the layer by each rank: the routes one rank undervalues, the other often
+                // keeps, and a beam of both finds shorter solutions than twice either alone.
+                const auto half = order.begin() + m_width / 2;
+                std::nth_element(order.begin(), half, order.end(), better);
+                keepByHeld(half, order.end(), m_width - m_width / 2, betterHeld);
                 order.resize(static_cast<std::size_t>(m_width));
+                // In the order they came, whichever way they were chosen.
+                std::sort(order.begin(), order.end(),
+                          [](const Ranked& x, const Ranked& y) { return x.index < y.index; });
             }
             m_nextLayer.clear();
             for (const Ranked& r : order) {
@@ -585,13 +614,19 @@ public:
                 const int to = rules::slotIndex(slide.row, slide.position + slide.direction);
                 const Position& p = next.position;
                 const int colour = p.cell[to] - 1;
+                const int fromPlace = placeOf(from, p.leftShift, p.rightShift);
+                const int toPlace = placeOf(to, p.leftShift, p.rightShift);
                 for (std::uint8_t& place : next.places[colour]) {
-                    if (place == placeOf(from, p.leftShift, p.rightShift)) {
-                        place = static_cast<std::uint8_t>(placeOf(to, p.leftShift, p.rightShift));
+                    if (place == fromPlace) {
+                        place = static_cast<std::uint8_t>(toPlace);
                         break;
                     }
                 }
                 if (crossedColour(p, slide) >= 0) waysOf(next.places[colour], next.ways[colour]);
+                for (int row = 1; row <= rules::kRows; ++row)
+                    next.patterns[static_cast<std::size_t>(row - 1)] = patternWord(p, row);
+                next.held = parent.held;
+                heldAfter(next.held, next.patterns, slide.row, colour + 1, fromPlace, toPlace);
                 m_seen.insert(fingerprint(c.key));
                 next.path = static_cast<int>(m_path.size());
                 m_path.push_back(PathNode{parent.path, c.step});
@@ -616,6 +651,73 @@ private:
         return played(shifted, c.at->slide);
     }
 
+    // Candidate `c`'s rank by the held sides, from its parent's.
+    int heldRank(const HeldInput& c) const {
+        if (c.solved) return rank(0, c.parked);
+        const Kept& parent = m_layer[static_cast<std::size_t>(c.parent)];
+        RowPatterns patterns = parent.patterns;
+        patterns[c.row - 1u] = c.word;
+        return rank(
+            heldEstimateAfter(parent.held, patterns, c.row, c.colour, c.fromPlace, c.toPlace),
+            c.parked);
+    }
+
+    static HeldInput heldInput(const Position& from, const Pending& p, int parent, int bound,
+                               int parked) {
+        const Move& move = p.step.slide;
+        return HeldInput{
+            rowWordAfter(from, p.at->slide, move), parent,      static_cast<std::uint8_t>(move.row),
+            from.cell[p.at->slide.from],           p.fromPlace, p.toPlace,
+            static_cast<std::uint8_t>(parked),     bound == 0};
+    }
+
+    // Moves the `count` best of [first, last) by held rank to its front. The held rank is never
+    // below the per-row rank, so the candidates are looked at in order of their per-row rank,
+    // and once that passes the worst of the best so far, no later one can do better: about
+    // half of them need no held rank.
+    template <class It, class Better>
+    void keepByHeld(It first, It last, int count, Better&& better) {
+        int top = 0;
+        for (It it = first; it != last; ++it) top = std::max(top, it->rank);
+        m_rankCount.assign(static_cast<std::size_t>(top) + 2, 0);
+        for (It it = first; it != last; ++it) ++m_rankCount[static_cast<std::size_t>(it->rank) + 1];
+        for (std::size_t r = 1; r < m_rankCount.size(); ++r) m_rankCount[r] += m_rankCount[r - 1];
+        m_byRank.resize(static_cast<std::size_t>(last - first));
+        for (It it = first; it != last; ++it)
+            m_byRank[static_cast<std::size_t>(m_rankCount[static_cast<std::size_t>(it->rank)]++)] =
+                *it;
+        // A heap whose front is the worst of the best so far.
+        m_best.clear();
+        const std::size_t n = m_byRank.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // In this order the candidates and their parents are all over memory: ask for them
+            // ahead, the candidate first, then its parent once the candidate is in.
+            if (i + 16 < n)
+                __builtin_prefetch(&m_heldInputs[static_cast<std::size_t>(m_byRank[i + 16].index)]);
+            if (i + 8 < n) {
+                const HeldInput& ahead =
+                    m_heldInputs[static_cast<std::size_t>(m_byRank[i + 8].index)];
+                const char* held = reinterpret_cast<const char*>(
+                    &m_layer[static_cast<std::size_t>(ahead.parent)].held);
+                for (int line = 0; line < 3; ++line) __builtin_prefetch(held + 64 * line);
+            }
+            Ranked& r = m_byRank[i];
+            const bool full = static_cast<int>(m_best.size()) == count;
+            if (full && r.rank > m_best.front().held) break;
+            r.held = heldRank(m_heldInputs[static_cast<std::size_t>(r.index)]);
+            assert(r.held >= r.rank);
+            if (!full) {
+                m_best.push_back(r);
+                std::push_heap(m_best.begin(), m_best.end(), better);
+            } else if (better(r, m_best.front())) {
+                std::pop_heap(m_best.begin(), m_best.end(), better);
+                m_best.back() = r;
+                std::push_heap(m_best.begin(), m_best.end(), better);
+            }
+        }
+        std::copy(m_best.begin(), m_best.end(), first);
+    }
+
     // The step `p` plays its slide from `from`; `node` is the state it leaves, m_layer[parent].
     void offer(const Position& from, const Pending& p, const Kept& node, int parent, int shifts) {
         const rules::Slide& slide = p.at->slide;
@@ -635,9 +737,16 @@ private:
                 old.at = p.at;
                 old.step = step;
                 old.shifts = shifts;
+                m_heldInputs[static_cast<std::size_t>(*found)] =
+                    heldInput(from, p, parent, old.bound, old.parked);
             }
             return;
         }
+        const int movedColour = from.cell[slide.from];
+        const int to = step.slide.position + step.slide.direction;
+        const bool crossed =
+            to == 0 || to == 6 || step.slide.position == 0 || step.slide.position == 6;
+        const std::uint64_t word = rowWordAfter(from, slide, step.slide);
         const CostTable after = tableAfter(
             node.table, [&](int c, int row) -> const Ways& { return node.ways[c][row - 1]; },
             [&](int c, std::array<Ways, rules::kRows>& rows) {
@@ -650,22 +759,24 @@ private:
                 }
                 waysOf(places, rows);
             },
-            from, slide, step.slide);
+            from, step.slide.row, crossed ? movedColour - 1 : -1, word);
         const int bound = bestAssignment(after);
         // No solution through it could be as short as the pass is allowed to go.
         if (m_slides + bound > m_maxSlides) return;
         // A ball that leaves the board parks, one that comes onto it leaves its parking cell;
         // shifts keep every parked ball parked.
-        const int to = step.slide.position + step.slide.direction;
         const int parked = node.parked + (to == 0 || to == 6 ? 1 : 0) -
                            (step.slide.position == 0 || step.slide.position == 6 ? 1 : 0);
         const PositionKey& key = p.key;
         const int index = static_cast<int>(m_candidates.size());
         m_index.insert(print, index);
         m_candidates.push_back(Candidate{key, parent, p.at, step, shifts, bound, parked, after});
+        m_heldInputs.push_back(HeldInput{word, parent, static_cast<std::uint8_t>(step.slide.row),
+                                         static_cast<std::uint8_t>(movedColour), p.fromPlace,
+                                         p.toPlace, static_cast<std::uint8_t>(parked), bound == 0});
         m_shifts.push_back(shifts);
         m_order.push_back(Ranked{
-            rank(bound, parked),
+            rank(bound, parked), 0,
             static_cast<std::uint32_t>(KeyHash{}(PositionKey{key.lo ^ m_seed, key.hi})), index});
         if (bound == 0 && played(from, slide).solved()) m_solved.push_back(index);
     }
@@ -680,10 +791,14 @@ private:
     std::vector<Kept> m_layer;     // the layer being expanded
     std::vector<Kept> m_nextLayer;
     std::vector<Candidate> m_candidates;
-    std::vector<int> m_shifts;    // the candidates' shifts
+    std::vector<int> m_shifts;  // the candidates' shifts
+    std::vector<HeldInput> m_heldInputs;
     std::vector<Ranked> m_order;  // of the candidates, in the order they came
     std::vector<int> m_solved;    // candidates that are solved
     std::vector<Pending> m_pending;
+    std::vector<int> m_rankCount;  // keepByHeld's, kept for their memory
+    std::vector<Ranked> m_byRank;
+    std::vector<Ranked> m_best;
     KeyMap m_index;
     KeySet m_seen;
 };

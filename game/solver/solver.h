@@ -45,7 +45,7 @@ struct ShortenOptions {
 };
 
 /// States per slide the search keeps by default.
-inline constexpr int kDefaultBeamWidth = 2048;
+inline constexpr int kDefaultBeamWidth = 1536;
 
 /// How much to search. The default is an effort (states per slide), so a position gets the same
 /// solution on every run and machine; more effort or time gives shorter solutions on average.

@@ -7,6 +7,8 @@
 
 #include "game/solver/bound.h"
 #include "game/solver/position.h"
+#include "game/solver/rows.h"
+#include "game/solver/search.h"
 #include "game/solver/solver.h"
 
 namespace rs::game::solver {
@@ -90,6 +92,71 @@ TEST(SideBoundTest, NeverAboveTheFewestSlides) {
         const int best = fewest(p);
         EXPECT_LE(sideBound(p), best);
         EXPECT_EQ(lowerBound(p), sideBound(p));
+    }
+}
+
+bool sameHeld(const HeldSides& a, const HeldSides& b) {
+    return a.word == b.word && a.cost == b.cost && a.split == b.split;
+}
+
+RowPatterns patternsOf(const Position& p) {
+    RowPatterns patterns{};
+    for (int row = 1; row <= rules::kRows; ++row) patterns[row - 1] = patternWord(p, row);
+    return patterns;
+}
+
+// With the side bound's own splits held, the held counts give the side bound; with any other
+// splits, no less.
+TEST(HeldSidesTest, StartsAtTheSideBoundAndNeverBelowIt) {
+    std::mt19937 random(12);
+    std::vector<Position> cases;
+    for (const auto& deal : firstDeals(4)) cases.push_back(Position::fromDeal(deal));
+    for (const int steps : {5, 40, 200, 200, 600}) cases.push_back(randomReachable(random, steps));
+    std::uniform_int_distribution<int> anySplit(0, 5);
+    for (const Position& p : cases) {
+        SCOPED_TRACE(p.text());
+        const int bound = sideBound(p);
+        EXPECT_EQ(heldEstimate(heldSides(p)), bound);
+        for (int round = 0; round < 20; ++round) {
+            std::array<std::uint8_t, rules::kRows + 1> split{};
+            for (int row = 1; row <= rules::kRows; ++row)
+                split[row] = static_cast<std::uint8_t>(anySplit(random));
+            EXPECT_GE(heldEstimate(heldSides(p, split)), bound);
+        }
+    }
+}
+
+// Kept up to date slide by slide, as the beam does, the counts stay what they would be if
+// counted afresh with the same splits; shifts change nothing in them.
+TEST(HeldSidesTest, KeptUpToDateAlongRandomPlay) {
+    std::mt19937 random(3);
+    for (int game = 0; game < 6; ++game) {
+        Position p = randomReachable(random, 50);
+        HeldSides held = heldSides(p);
+        for (int step = 0; step < 300; ++step) {
+            const std::vector<Move> moves = legalMoves(p);
+            ASSERT_FALSE(moves.empty());
+            const Move m =
+                moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
+            if (m.kind == Move::Kind::Slide) {
+                const int from = rules::slotIndex(m.row, m.position);
+                const int to = rules::slotIndex(m.row, m.position + m.direction);
+                const int colour = p.cell[from];
+                const int fromPlace = placeOf(from, p.leftShift, p.rightShift);
+                const int toPlace = placeOf(to, p.leftShift, p.rightShift);
+                ASSERT_TRUE(apply(p, m));
+                const RowPatterns patterns = patternsOf(p);
+                const int estimate =
+                    heldEstimateAfter(held, patterns, m.row, colour, fromPlace, toPlace);
+                heldAfter(held, patterns, m.row, colour, fromPlace, toPlace);
+                EXPECT_EQ(estimate, heldEstimate(held));
+            } else {
+                ASSERT_TRUE(apply(p, m));
+            }
+            const HeldSides fresh = heldSides(p, held.split);
+            ASSERT_TRUE(sameHeld(held, fresh)) << m.text() << "\n" << p.text();
+            EXPECT_GE(heldEstimate(held), sideBound(p));
+        }
     }
 }
 
