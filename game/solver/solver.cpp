@@ -437,10 +437,11 @@ int rank(int bound, int parked) {
     return 4 * bound + 3 * parked;
 }
 
-// Layer by layer, one slide per layer, keeping the `width` states of least rank (ties broken
-// by a hash of the position, so the beam does not favour one corner of the board); a position
-// kept once is never kept again. The first layer with a solved position ends the search, with
-// the one of fewest shifts.
+// Layer by layer, one slide per layer, keeping `width` states: half of least rank by the
+// per-row bound, the rest of least rank by the held sides (ties broken by a hash of the
+// position, so the beam does not favour one corner of the board). Each rank alone misses routes
+// the other keeps. A position kept once is never kept again. The first layer with a solved
+// position ends the search, with the one of fewest shifts.
 class Beam {
     // A state of the layer being expanded: what its children start from.
     struct Kept {
