@@ -663,13 +663,17 @@ private:
             c.parked);
     }
 
-    static HeldInput heldInput(const Position& from, const Pending& p, int parent, int bound,
-                               int parked) {
-        const Move& move = p.step.slide;
-        return HeldInput{
-            rowWordAfter(from, p.at->slide, move), parent,      static_cast<std::uint8_t>(move.row),
-            from.cell[p.at->slide.from],           p.fromPlace, p.toPlace,
-            static_cast<std::uint8_t>(parked),     bound == 0};
+    // What the held rank of the candidate step `p` from `from` needs; `word` is its row after.
+    static HeldInput heldInput(const Position& from, const Pending& p, int parent,
+                               std::uint64_t word, int bound, int parked) {
+        return HeldInput{word,
+                         parent,
+                         static_cast<std::uint8_t>(p.step.slide.row),
+                         from.cell[p.at->slide.from],
+                         p.fromPlace,
+                         p.toPlace,
+                         static_cast<std::uint8_t>(parked),
+                         bound == 0};
     }
 
     // Moves the `count` best of [first, last) by held rank to its front. The held rank is never
@@ -738,8 +742,8 @@ private:
                 old.at = p.at;
                 old.step = step;
                 old.shifts = shifts;
-                m_heldInputs[static_cast<std::size_t>(*found)] =
-                    heldInput(from, p, parent, old.bound, old.parked);
+                m_heldInputs[static_cast<std::size_t>(*found)] = heldInput(
+                    from, p, parent, rowWordAfter(from, slide, step.slide), old.bound, old.parked);
             }
             return;
         }
@@ -772,9 +776,7 @@ private:
         const int index = static_cast<int>(m_candidates.size());
         m_index.insert(print, index);
         m_candidates.push_back(Candidate{key, parent, p.at, step, shifts, bound, parked, after});
-        m_heldInputs.push_back(HeldInput{word, parent, static_cast<std::uint8_t>(step.slide.row),
-                                         static_cast<std::uint8_t>(movedColour), p.fromPlace,
-                                         p.toPlace, static_cast<std::uint8_t>(parked), bound == 0});
+        m_heldInputs.push_back(heldInput(from, p, parent, word, bound, parked));
         m_shifts.push_back(shifts);
         m_order.push_back(Ranked{
             rank(bound, parked), 0,
