@@ -14,12 +14,10 @@ namespace {
 constexpr int kNone = 1 << 20;
 
 // For one row pattern: the splits that differ (the other balls at or left of a split leave by
-// the left end, the rest by the right), and for each the row's own slides by the number of
-// balls from elsewhere that come in at the left end.
+// the left end, the rest by the right).
 struct RowSplits {
     int count = 0;
     std::array<std::uint8_t, 6> split{};
-    std::array<std::array<std::uint8_t, 6>, 6> cost{};  // [split index][from the left]
 };
 
 const std::array<RowSplits, kRowPatterns>& splitTable() {
@@ -29,12 +27,9 @@ const std::array<RowSplits, kRowPatterns>& splitTable() {
             const std::array<int, 6> ball = patternBalls(pattern);
             RowSplits& rs = t[pattern];
             // Splits that send the same balls left are one: 0, then each other ball's place.
-            rs.split[rs.count] = 0;
-            rs.cost[rs.count++] = splitCosts(ball, 0, kCrossing);
+            rs.split[rs.count++] = 0;
             for (int p = 1; p <= 5; ++p) {
-                if (ball[p] != 2) continue;
-                rs.split[rs.count] = static_cast<std::uint8_t>(p);
-                rs.cost[rs.count++] = splitCosts(ball, p, kCrossing);
+                if (ball[p] == 2) rs.split[rs.count++] = static_cast<std::uint8_t>(p);
             }
         }
         return t;
@@ -42,7 +37,21 @@ const std::array<RowSplits, kRowPatterns>& splitTable() {
     return table;
 }
 
-using Splits = std::array<std::uint8_t, rules::kRows + 1>;  // [row]
+// [pattern][split]: a row's own slides for every split, by the number of balls from elsewhere
+// that come in at the left end.
+using OwnBySplit = std::array<std::array<std::array<std::uint8_t, 6>, 6>, kRowPatterns>;
+const OwnBySplit& ownBySplit() {
+    static const auto table = [] {
+        OwnBySplit t{};
+        for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
+            const std::array<int, 6> ball = patternBalls(pattern);
+            for (int split = 0; split <= 5; ++split)
+                t[pattern][split] = splitCosts(ball, split, kCrossing);
+        }
+        return t;
+    }();
+    return table;
+}
 
 // What the bound needs of a position.
 struct Layout {
@@ -61,73 +70,40 @@ Layout layoutOf(const Position& p) {
     return l;
 }
 
-// How the balls of `colour` on other rows and in the columns can come into `row`, those on the
-// board leaving their rows by `split[their row]` (a split, not an index), or by whichever end
-// suits when `split` is null.
-Ways waysTo(const Layout& l, int row, int colour, const std::array<int, 6>* split) {
-    static const WayWords& words = wayWords();
-    std::uint32_t word = 0;
-    for (const std::uint8_t place : l.places[colour - 1]) {
-        int side = 0;
-        if (place < 25) {
-            const int from = place / 5 + 1;
-            side = split == nullptr ? 2 : place % 5 + 1 <= (*split)[from] ? 0 : 1;
-        }
-        word += words[place][row - 1][side];
-    }
-    return waysIn(word);
-}
-
-// Row `row` filled with `colour`, its other balls leaving by split index `own`; kNever where no
-// way in is open.
-int rowCost(const Layout& l, int row, int colour, int own, const Ways& ways) {
-    return entryCost(splitTable()[l.pattern[row][colour]].cost[static_cast<std::size_t>(own)],
-                     ways);
-}
-
-// [pattern][split]: a row's own slides for every split, as the side bound counts them.
-using OwnBySplit = std::array<std::array<std::array<std::uint8_t, 6>, 6>, kRowPatterns>;
-const OwnBySplit& ownBySplit() {
-    static const auto table = [] {
-        OwnBySplit t{};
-        for (int pattern = 0; pattern < kRowPatterns; ++pattern) {
-            const std::array<int, 6> ball = patternBalls(pattern);
-            for (int split = 0; split <= 5; ++split)
-                t[pattern][split] = splitCosts(ball, split, kCrossing);
-        }
-        return t;
-    }();
-    return table;
-}
-
-// The tables the held counts read, looked up once: a search asks for them on every slide.
-struct HeldTables {
+// The tables the counts read, looked up once: a search asks for them on every slide.
+struct Tables {
     const WayWords& words = wayWords();
     const OwnBySplit& own = ownBySplit();
-    const std::array<std::array<std::int8_t, 6>, 7776>& least = leastExtras();
 };
-const HeldTables& heldTables() {
-    static const HeldTables tables;
-    return tables;
+const Tables& tables() {
+    static const Tables t;
+    return t;
 }
 
-// What a ball at `place` adds to its colour's word for `row`, the board's balls leaving their
-// rows by `split`: nothing on that row's own board.
-[[gnu::always_inline]] inline std::uint32_t heldWord(const HeldTables& t, int place, int row,
-                                                     const Splits& split) {
+// What a ball at `place` adds to its colour's word for `row`, a board ball leaving its row by
+// `split[its row]`, or by whichever end suits when `split` is null: nothing on `row`'s own board.
+[[gnu::always_inline]] inline std::uint32_t wayWord(const Tables& t, int place, int row,
+                                                    const SideSplits* split) {
     int side = 0;
-    if (place < 25) side = place % 5 + 1 <= split[place / 5 + 1] ? 0 : 1;
+    if (place < 25) {
+        side = split == nullptr ? 2 : place % 5 + 1 <= (*split)[place / 5 + 1] ? 0 : 1;
+    }
     return t.words[place][row - 1][side];
 }
 
-// entryCost with the ways in read straight from the word.
-[[gnu::always_inline]] inline std::uint8_t heldCost(const HeldTables& t, std::uint32_t word,
-                                                    int pattern, int split) {
-    const std::array<std::uint8_t, 6>& cost = t.own[pattern][split];
-    const std::array<std::int8_t, 6>& extra = t.least[word >> 8];
-    int best = cost[0];
-    for (int n = 1; n <= extra[0]; ++n) best = std::min(best, cost[n] + extra[n]);
-    return static_cast<std::uint8_t>(std::min(best + static_cast<int>(word & 0xFF), int{kNever}));
+// The summed words of the balls of `colour` on other rows and in the columns, for `row`.
+std::uint32_t wordTo(const Layout& l, int row, int colour, const SideSplits* split) {
+    const Tables& t = tables();
+    std::uint32_t word = 0;
+    for (const std::uint8_t place : l.places[colour - 1]) word += wayWord(t, place, row, split);
+    return word;
+}
+
+// A row's cost for a colour: its own slides when its other balls leave by `split`, and the
+// ways in of the colour's balls whose words sum to `word`; kNever where no way in is open.
+[[gnu::always_inline]] inline std::uint8_t rowCost(const Tables& t, int pattern, int split,
+                                                   std::uint32_t word) {
+    return static_cast<std::uint8_t>(entryCost(t.own[pattern][split], waysIn(word)));
 }
 
 using HeldCosts = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
@@ -137,22 +113,22 @@ using HeldCosts = std::array<std::array<std::uint8_t, rules::kRows>, kColours>;
 void slideHeld(std::array<std::uint32_t, rules::kRows>& word, HeldCosts& cost,
                const HeldSides& held, const RowPatterns& patterns, int row, int colour, int from,
                int to) {
-    const HeldTables& t = heldTables();
+    const Tables& t = tables();
     const int c = colour - 1;
     for (int r = 1; r <= rules::kRows; ++r) {
         std::uint32_t& w = word[r - 1];
-        w = w - heldWord(t, from, r, held.split) + heldWord(t, to, r, held.split);
+        w = w - wayWord(t, from, r, &held.split) + wayWord(t, to, r, &held.split);
         if (r != row)
-            cost[c][r - 1] = heldCost(t, w, patternOf(patterns[r - 1], colour), held.split[r]);
+            cost[c][r - 1] = rowCost(t, patternOf(patterns[r - 1], colour), held.split[r], w);
     }
     // The slide's row changed for every colour.
     for (int k = 1; k <= kColours; ++k) {
         const std::uint32_t w = k == colour ? word[row - 1] : held.word[k - 1][row - 1];
-        cost[k - 1][row - 1] = heldCost(t, w, patternOf(patterns[row - 1], k), held.split[row]);
+        cost[k - 1][row - 1] = rowCost(t, patternOf(patterns[row - 1], k), held.split[row], w);
     }
 }
 
-int search(const Position& position, Splits* bestSplit);
+int search(const Position& position, SideSplits* bestSplit);
 
 }  // namespace
 
@@ -160,24 +136,23 @@ int sideBound(const Position& position) {
     return search(position, nullptr);
 }
 
-HeldSides heldSides(const Position& position, const Splits& split) {
+HeldSides heldSides(const Position& position, const SideSplits& split) {
     HeldSides held;
     held.split = split;
     const Layout l = layoutOf(position);
-    const HeldTables& t = heldTables();
+    const Tables& t = tables();
     for (int c = 0; c < kColours; ++c) {
         for (int row = 1; row <= rules::kRows; ++row) {
-            std::uint32_t word = 0;
-            for (const std::uint8_t place : l.places[c]) word += heldWord(t, place, row, split);
+            const std::uint32_t word = wordTo(l, row, c + 1, &split);
             held.word[c][row - 1] = word;
-            held.cost[c][row - 1] = heldCost(t, word, l.pattern[row][c + 1], split[row]);
+            held.cost[c][row - 1] = rowCost(t, l.pattern[row][c + 1], split[row], word);
         }
     }
     return held;
 }
 
 HeldSides heldSides(const Position& position) {
-    Splits split{};
+    SideSplits split{};
     search(position, &split);
     return heldSides(position, split);
 }
@@ -203,18 +178,20 @@ int heldEstimateAfter(const HeldSides& held, const RowPatterns& patterns, int ro
 
 namespace {
 
-int search(const Position& position, Splits* bestSplit) {
+int search(const Position& position, SideSplits* bestSplit) {
     const Layout l = layoutOf(position);
+    const Tables& t = tables();
     const std::array<RowSplits, kRowPatterns>& splits = splitTable();
     // Each row and colour on its own, every ball free to come in at either end: no assignment
     // can cost less than the sum of these.
     std::array<std::array<int, 6>, 6> alone{};  // [row][colour]
     for (int row = 1; row <= rules::kRows; ++row) {
         for (int colour = 1; colour <= kColours; ++colour) {
-            const Ways ways = waysTo(l, row, colour, nullptr);
+            const std::uint32_t word = wordTo(l, row, colour, nullptr);
+            const int pattern = l.pattern[row][colour];
             int best = kNone;
-            const int count = splits[l.pattern[row][colour]].count;
-            for (int k = 0; k < count; ++k) best = std::min(best, rowCost(l, row, colour, k, ways));
+            for (int k = 0; k < splits[pattern].count; ++k)
+                best = std::min(best, int{rowCost(t, pattern, splits[pattern].split[k], word)});
             alone[row][colour] = best;
         }
     }
@@ -250,21 +227,19 @@ int search(const Position& position, Splits* bestSplit) {
         }
         // Every combination of the rows' splits, the last row's fastest.
         std::array<int, 6> index{};
-        std::array<int, 6> split{};
+        SideSplits split{};
         for (int row = 1; row <= rules::kRows; ++row) split[row] = rowSplits[row]->split[0];
         while (true) {
             int total = 0;
             for (int row = 1; row <= rules::kRows && total < kNone; ++row) {
                 const int colour = a.colour[row];
-                total += rowCost(l, row, colour, index[row], waysTo(l, row, colour, &split));
+                total +=
+                    rowCost(t, l.pattern[row][colour], split[row], wordTo(l, row, colour, &split));
                 if (total + restAlone[row] >= best) total = kNone;
             }
             if (total < best) {
                 best = total;
-                if (bestSplit != nullptr) {
-                    for (int r = 1; r <= rules::kRows; ++r)
-                        (*bestSplit)[r] = static_cast<std::uint8_t>(split[r]);
-                }
+                if (bestSplit != nullptr) *bestSplit = split;
             }
             int row = rules::kRows;
             while (row >= 1 && ++index[row] == count[row]) {

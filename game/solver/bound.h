@@ -17,6 +17,10 @@ namespace rs::game::solver {
 /// to change sides it must cross a whole row, slides that no row's count holds.
 int sideBound(const Position& position);
 
+/// Each row's split: its other balls at or left of it leave the row by its left end, the rest by
+/// the right. [row], 0..5.
+using SideSplits = std::array<std::uint8_t, rules::kRows + 1>;
+
 /// The side bound's counts with each row's split held (the end each of its other balls leaves
 /// by), kept up to date slide by slide for a search to rank by: for every colour and row, the
 /// colour's balls away from the row as summed way words (wayWords, rows.h) and the row's cost
@@ -24,7 +28,9 @@ int sideBound(const Position& position);
 struct HeldSides {
     std::array<std::array<std::uint32_t, rules::kRows>, kColours> word{};  // [colour-1][row-1]
     std::array<std::array<std::uint8_t, rules::kRows>, kColours> cost{};   // [colour-1][row-1]
-    std::array<std::uint8_t, rules::kRows + 1> split{};                    // [row], 0..5
+    SideSplits split{};
+
+    friend bool operator==(const HeldSides&, const HeldSides&) = default;
 };
 /// Every row's pattern word (patternWord, rows.h): [row - 1].
 using RowPatterns = std::array<std::uint64_t, rules::kRows>;
@@ -32,8 +38,7 @@ using RowPatterns = std::array<std::uint64_t, rules::kRows>;
 /// With the splits of sideBound's best, so that heldEstimate gives sideBound.
 HeldSides heldSides(const Position& position);
 /// With the given splits ([row]).
-HeldSides heldSides(const Position& position,
-                    const std::array<std::uint8_t, rules::kRows + 1>& split);
+HeldSides heldSides(const Position& position, const SideSplits& split);
 /// After a slide along `row` that took a ball of `colour` (1..5) from place `from` to place
 /// `to` (placeOf); `patterns` are the rows' after it.
 void heldAfter(HeldSides& held, const RowPatterns& patterns, int row, int colour, int from, int to);

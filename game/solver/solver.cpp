@@ -498,7 +498,9 @@ class Beam {
     };
 
 public:
-    Beam(const Position& start, int width, int maxSlides, int stall, std::uint64_t seed)
+    /// `held`: heldSides(start), which every pass of a solve shares.
+    Beam(const Position& start, const HeldSides& held, int width, int maxSlides, int stall,
+         std::uint64_t seed)
         : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
         Kept first;
         first.position = start;
@@ -508,7 +510,7 @@ public:
         m_seen.insert(fingerprint(first.key));
         first.places = placesOf(start);
         for (int c = 0; c < kColours; ++c) waysOf(first.places[c], first.ways[c]);
-        first.held = heldSides(start);
+        first.held = held;
         for (int row = 1; row <= rules::kRows; ++row)
             first.patterns[static_cast<std::size_t>(row - 1)] = patternWord(start, row);
         m_path.push_back(PathNode{});
@@ -676,10 +678,10 @@ private:
                          bound == 0};
     }
 
-    // Moves the `count` best of [first, last) by held rank to its front. The held rank is never
-    // below the per-row rank, so the candidates are looked at in order of their per-row rank,
-    // and once that passes the worst of the best so far, no later one can do better: about
-    // half of them need no held rank.
+    // Puts the `count` best of [first, last) by held rank at its front; the rest is left as it
+    // falls. The held rank is never below the per-row rank, so the candidates are looked at in
+    // order of their per-row rank, and once that passes the worst of the best so far, no later
+    // one can do better: about half of them need no held rank.
     template <class It, class Better>
     void keepByHeld(It first, It last, int count, Better&& better) {
         int top = 0;
@@ -964,7 +966,7 @@ constexpr std::uint64_t passSeed(int pass) {
 
 // The effort budget: passes of the given width (a stalled pass gives way to the next, wider
 // one), and one more look when the first solution is long for the per-row bound `bound`.
-std::optional<std::vector<Step>> searchByEffort(const Position& position,
+std::optional<std::vector<Step>> searchByEffort(const Position& position, const HeldSides& held,
                                                 const SolveOptions& options, int bound) {
     std::optional<std::vector<Step>> best;
     bool retried = false;
@@ -974,7 +976,7 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position,
         const bool last = pass + 1 == options.passes;
         // Only a shorter solution is of use to a later pass.
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
-        Beam beam(position, width, cap, last || best ? 0 : kStallSlides, passSeed(pass));
+        Beam beam(position, held, width, cap, last || best ? 0 : kStallSlides, passSeed(pass));
         std::optional<std::vector<Step>> steps = beam.run();
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
         if (!best) continue;
@@ -992,8 +994,8 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position,
 // little more per state, so the pace is only trusted that far), and narrower ones with other
 // ties in what is left. One wide beam finds shorter solutions than several narrower ones in the
 // same time. A beam the clock overtakes gives up, and the shortest solution so far is kept.
-std::optional<std::vector<Step>> searchByTime(const Position& position, const SolveOptions& options,
-                                              int bound) {
+std::optional<std::vector<Step>> searchByTime(const Position& position, const HeldSides& held,
+                                              const SolveOptions& options, int bound) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(options.seconds));
@@ -1002,7 +1004,7 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const So
     for (int pass = 0;; ++pass) {
         const Clock::time_point began = Clock::now();
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
-        Beam beam(position, width, cap, 0, passSeed(pass));
+        Beam beam(position, held, width, cap, 0, passSeed(pass));
         if (best) beam.setDeadline(deadline);
         std::optional<std::vector<Step>> steps = beam.run();
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
@@ -1022,6 +1024,7 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const So
 
 Solution solve(const Position& position, const SolveOptions& options) {
     const int bound = sideBound(position);
+    const HeldSides held = heldSides(position);
     const bool pass = options.shorten.states > 0;
     ShortenOptions shortening = options.shorten;
     std::optional<std::vector<Step>> best;
@@ -1037,9 +1040,9 @@ Solution solve(const Position& position, const SolveOptions& options) {
                                          static_cast<std::size_t>(options.seconds * kShortenShare *
                                                                   kShortenStatesPerSecond));
         }
-        best = searchByTime(position, beams, bound);
+        best = searchByTime(position, held, beams, bound);
     } else {
-        best = searchByEffort(position, options, rowBound(position));
+        best = searchByEffort(position, held, options, rowBound(position));
     }
     if (!best) {
         Solution none;

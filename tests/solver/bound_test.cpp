@@ -95,10 +95,6 @@ TEST(SideBoundTest, NeverAboveTheFewestSlides) {
     }
 }
 
-bool sameHeld(const HeldSides& a, const HeldSides& b) {
-    return a.word == b.word && a.cost == b.cost && a.split == b.split;
-}
-
 RowPatterns patternsOf(const Position& p) {
     RowPatterns patterns{};
     for (int row = 1; row <= rules::kRows; ++row) patterns[row - 1] = patternWord(p, row);
@@ -118,7 +114,7 @@ TEST(HeldSidesTest, StartsAtTheSideBoundAndNeverBelowIt) {
         const int bound = sideBound(p);
         EXPECT_EQ(heldEstimate(heldSides(p)), bound);
         for (int round = 0; round < 20; ++round) {
-            std::array<std::uint8_t, rules::kRows + 1> split{};
+            SideSplits split{};
             for (int row = 1; row <= rules::kRows; ++row)
                 split[row] = static_cast<std::uint8_t>(anySplit(random));
             EXPECT_GE(heldEstimate(heldSides(p, split)), bound);
@@ -154,7 +150,7 @@ TEST(HeldSidesTest, KeptUpToDateAlongRandomPlay) {
                 ASSERT_TRUE(apply(p, m));
             }
             const HeldSides fresh = heldSides(p, held.split);
-            ASSERT_TRUE(sameHeld(held, fresh)) << m.text() << "\n" << p.text();
+            ASSERT_TRUE(held == fresh) << m.text() << "\n" << p.text();
             EXPECT_GE(heldEstimate(held), sideBound(p));
         }
     }
