@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "game/solver/rows.h"
 #include "game/solver/search.h"
@@ -128,12 +130,20 @@ void slideHeld(std::array<std::uint32_t, rules::kRows>& word, HeldCosts& cost,
     }
 }
 
-int search(const Position& position, SideSplits* bestSplit);
+// The least count over the assignments and splits, and with `plans`, the `keep` distinct plans
+// of fewest slides.
+int search(const Position& position, std::size_t keep, std::vector<SplitPlan>* plans);
 
 }  // namespace
 
 int sideBound(const Position& position) {
-    return search(position, nullptr);
+    return search(position, 0, nullptr);
+}
+
+std::vector<SplitPlan> bestSplits(const Position& position, int count) {
+    std::vector<SplitPlan> plans;
+    if (count > 0) search(position, static_cast<std::size_t>(count), &plans);
+    return plans;
 }
 
 HeldSides heldSides(const Position& position, const SideSplits& split) {
@@ -152,9 +162,8 @@ HeldSides heldSides(const Position& position, const SideSplits& split) {
 }
 
 HeldSides heldSides(const Position& position) {
-    SideSplits split{};
-    search(position, &split);
-    return heldSides(position, split);
+    const std::vector<SplitPlan> best = bestSplits(position, 1);
+    return heldSides(position, best.empty() ? SideSplits{} : best.front().split);
 }
 
 void heldAfter(HeldSides& held, const RowPatterns& patterns, int row, int colour, int from,
@@ -178,7 +187,22 @@ int heldEstimateAfter(const HeldSides& held, const RowPatterns& patterns, int ro
 
 namespace {
 
-int search(const Position& position, SideSplits* bestSplit) {
+// Keeps `split` among `plans`, the `keep` of fewest slides in the order they were met; returns
+// what a plan must now come in under to be kept.
+int keepPlan(std::vector<SplitPlan>& plans, std::size_t keep, int slides, const SideSplits& split) {
+    const auto same = std::find_if(plans.begin(), plans.end(),
+                                   [&](const SplitPlan& p) { return p.split == split; });
+    if (same == plans.end() || slides < same->slides) {
+        if (same != plans.end()) plans.erase(same);
+        const auto at = std::upper_bound(plans.begin(), plans.end(), slides,
+                                         [](int s, const SplitPlan& p) { return s < p.slides; });
+        plans.insert(at, SplitPlan{slides, split});
+        if (plans.size() > keep) plans.pop_back();
+    }
+    return plans.size() < keep ? kNone : plans.back().slides;
+}
+
+int search(const Position& position, std::size_t keep, std::vector<SplitPlan>* plans) {
     const Layout l = layoutOf(position);
     const Tables& t = tables();
     const std::array<RowSplits, kRowPatterns>& splits = splitTable();
@@ -214,9 +238,10 @@ int search(const Position& position, SideSplits* bestSplit) {
     std::stable_sort(assignments.begin(), assignments.end(),
                      [](const Assignment& x, const Assignment& y) { return x.alone < y.alone; });
     int best = kNone;
+    int limit = kNone;  // what a count must come in under to matter
     for (const Assignment& a : assignments) {
         // Sorted: no later assignment can do better.
-        if (a.alone >= best) break;
+        if (a.alone >= limit) break;
         std::array<int, 6> count{};
         std::array<const RowSplits*, 6> rowSplits{};
         std::array<int, 6> restAlone{};  // of the rows after each
@@ -235,11 +260,11 @@ int search(const Position& position, SideSplits* bestSplit) {
                 const int colour = a.colour[row];
                 total +=
                     rowCost(t, l.pattern[row][colour], split[row], wordTo(l, row, colour, &split));
-                if (total + restAlone[row] >= best) total = kNone;
+                if (total + restAlone[row] >= limit) total = kNone;
             }
-            if (total < best) {
-                best = total;
-                if (bestSplit != nullptr) *bestSplit = split;
+            if (total < limit) {
+                best = std::min(best, total);
+                limit = plans == nullptr ? best : keepPlan(*plans, keep, total, split);
             }
             int row = rules::kRows;
             while (row >= 1 && ++index[row] == count[row]) {

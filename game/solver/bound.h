@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "game/solver/position.h"
 
@@ -20,6 +21,18 @@ int sideBound(const Position& position);
 /// Each row's split: its other balls at or left of it leave the row by its left end, the rest by
 /// the right. [row], 0..5.
 using SideSplits = std::array<std::uint8_t, rules::kRows + 1>;
+
+/// A plan for the ends the rows' other balls leave by, and what the side bound's counts come to
+/// with it under the assignment of colours to rows it was met with.
+struct SplitPlan {
+    int slides = 0;
+    SideSplits split{};
+};
+
+/// The `count` distinct plans of fewest slides among those the side bound weighs (each row's
+/// split written as it is for the colour the row is given), fewest first; the first is the side
+/// bound's own. Fewer when the position has fewer.
+std::vector<SplitPlan> bestSplits(const Position& position, int count);
 
 /// The side bound's counts with each row's split held (the end each of its other balls leaves
 /// by), kept up to date slide by slide for a search to rank by: for every colour and row, the

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string_view>
@@ -118,6 +119,74 @@ TEST(HeldSidesTest, StartsAtTheSideBoundAndNeverBelowIt) {
             for (int row = 1; row <= rules::kRows; ++row)
                 split[row] = static_cast<std::uint8_t>(anySplit(random));
             EXPECT_GE(heldEstimate(heldSides(p, split)), bound);
+        }
+    }
+}
+
+// The side bound's next plans: against every plan there is, under every assignment of colours to
+// rows, none of fewer slides than the last kept is missing, and each is kept at its fewest.
+TEST(BestSplitsTest, KeepsEveryPlanOfFewerSlidesThanTheLast) {
+    std::mt19937 random(8);
+    std::vector<Position> cases;
+    for (const auto& deal : firstDeals(2)) cases.push_back(Position::fromDeal(deal));
+    for (const int steps : {40, 300}) cases.push_back(randomReachable(random, steps));
+    std::vector<std::array<int, 6>> assignments;  // [row]: its colour
+    std::array<int, 5> perm{1, 2, 3, 4, 5};
+    do {
+        assignments.push_back({0, perm[0], perm[1], perm[2], perm[3], perm[4]});
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    for (const Position& p : cases) {
+        SCOPED_TRACE(p.text());
+        // [row][colour][split]: the split as the bound writes it, the same balls sent left.
+        std::array<std::array<std::array<int, 6>, 6>, 6> written{};
+        for (int row = 1; row <= rules::kRows; ++row) {
+            const std::uint64_t word = patternWord(p, row);
+            for (int colour = 1; colour <= kColours; ++colour) {
+                const std::array<int, 6> ball = patternBalls(patternOf(word, colour));
+                for (int split = 1; split <= 5; ++split)
+                    written[row][colour][split] =
+                        ball[split] == 2 ? split : written[row][colour][split - 1];
+            }
+        }
+        for (const int count : {1, 3, 30}) {
+            SCOPED_TRACE(count);
+            const std::vector<SplitPlan> plans = bestSplits(p, count);
+            ASSERT_EQ(plans.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(plans.front().slides, sideBound(p));
+            EXPECT_TRUE(plans.front().split == heldSides(p).split);
+            const int last = plans.back().slides;
+            std::vector<int> fewest(plans.size(), 1 << 30);
+            SideSplits split{};
+            for (int code = 0; code < 6 * 6 * 6 * 6 * 6; ++code) {
+                for (int row = 1, rest = code; row <= rules::kRows; ++row, rest /= 6)
+                    split[row] = static_cast<std::uint8_t>(rest % 6);
+                const HeldSides held = heldSides(p, split);
+                for (const auto& colourOf : assignments) {
+                    bool asWritten = true;
+                    int slides = 0;
+                    for (int row = 1; row <= rules::kRows; ++row) {
+                        asWritten =
+                            asWritten && written[row][colourOf[row]][split[row]] == split[row];
+                        slides += held.cost[colourOf[row] - 1][row - 1];
+                    }
+                    if (!asWritten) continue;
+                    const auto kept =
+                        std::find_if(plans.begin(), plans.end(),
+                                     [&](const SplitPlan& plan) { return plan.split == split; });
+                    if (kept == plans.end()) {
+                        EXPECT_GE(slides, last);
+                    } else {
+                        int& f = fewest[static_cast<std::size_t>(kept - plans.begin())];
+                        f = std::min(f, slides);
+                    }
+                }
+            }
+            for (std::size_t k = 0; k < plans.size(); ++k) {
+                EXPECT_EQ(plans[k].slides, fewest[k]) << k;
+                if (k > 0) {
+                    EXPECT_LE(plans[k - 1].slides, plans[k].slides);
+                }
+            }
         }
     }
 }
