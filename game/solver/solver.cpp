@@ -816,6 +816,9 @@ constexpr int kRetryPercent = 160;
 // A time budget starts with a beam this narrow; the next one takes this share of the time left.
 constexpr int kFirstTimedWidth = 64;
 constexpr double kTimedShare = 0.6;
+// The beams after the widest hold the side bound's next plans in turn, then its best again: a
+// beam that follows another plan finds routes the first misses, more often than other ties do.
+constexpr int kTimedPlans = 3;
 constexpr int kWidestBeam = 1 << 20;
 // Under a time budget, the shortening pass's share of the time, and the states it looks at in a
 // second (about its pace on a desktop core).
@@ -992,8 +995,9 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position, const 
 // end, so there is a solution whatever the budget; then beams up to four times wider each, as
 // wide as a share of the time left allows at the pace of the last one (a wider beam costs a
 // little more per state, so the pace is only trusted that far), and narrower ones with other
-// ties in what is left. One wide beam finds shorter solutions than several narrower ones in the
-// same time. A beam the clock overtakes gives up, and the shortest solution so far is kept.
+// ties and other plans (kTimedPlans) in what is left. One wide beam finds shorter solutions than
+// several narrower ones in the same time. A beam the clock overtakes gives up, and the shortest
+// solution so far is kept.
 std::optional<std::vector<Step>> searchByTime(const Position& position, const HeldSides& held,
                                               const SolveOptions& options, int bound) {
     const Clock::time_point start = Clock::now();
@@ -1001,10 +1005,18 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const He
                                                    std::chrono::duration<double>(options.seconds));
     std::optional<std::vector<Step>> best;
     int width = kFirstTimedWidth;
+    std::vector<HeldSides> plans;  // made when the first narrower beam starts
+    int narrower = 0;              // beams since the widest
     for (int pass = 0;; ++pass) {
         const Clock::time_point began = Clock::now();
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
-        Beam beam(position, held, width, cap, 0, passSeed(pass));
+        if (narrower > 0 && plans.empty()) {
+            for (const SplitPlan& plan : bestSplits(position, kTimedPlans))
+                plans.push_back(heldSides(position, plan.split));
+        }
+        const HeldSides& follow =
+            plans.empty() ? held : plans[static_cast<std::size_t>(narrower) % plans.size()];
+        Beam beam(position, follow, width, cap, 0, passSeed(pass));
         if (best) beam.setDeadline(deadline);
         std::optional<std::vector<Step>> steps = beam.run();
         if (steps && (!best || steps->size() < best->size())) best = std::move(steps);
@@ -1015,7 +1027,10 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const He
         const double left = std::chrono::duration<double>(deadline - now).count();
         const double fits = static_cast<double>(width) * kTimedShare * left / std::max(took, 1e-4);
         if (fits < kFirstTimedWidth) break;
-        width = static_cast<int>(std::min({fits, 4.0 * width, static_cast<double>(kWidestBeam)}));
+        const int next =
+            static_cast<int>(std::min({fits, 4.0 * width, static_cast<double>(kWidestBeam)}));
+        if (next < width || narrower > 0) ++narrower;
+        width = next;
     }
     return best;
 }

@@ -61,8 +61,9 @@ struct SolveOptions {
     int maxSlides = 400;
     /// Above zero: a time budget in seconds instead of the effort above. A narrow beam that
     /// always finishes, then the widest the time left allows, then narrower ones with other
-    /// ties until the time is spent; the shortest solution is kept. The solution then depends
-    /// on the machine and its load.
+    /// ties, following the side bound's next plans (bestSplits, bound.h), until the time is
+    /// spent; the shortest solution is kept. The solution then depends on the machine and its
+    /// load.
     double seconds = 0;
     /// The pass after the search; `states` 0: none. Under a time budget it gets a share of the
     /// time instead, and at least these states.
