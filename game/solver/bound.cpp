@@ -161,11 +161,6 @@ HeldSides heldSides(const Position& position, const SideSplits& split) {
     return held;
 }
 
-HeldSides heldSides(const Position& position) {
-    const std::vector<SplitPlan> best = bestSplits(position, 1);
-    return heldSides(position, best.empty() ? SideSplits{} : best.front().split);
-}
-
 void heldAfter(HeldSides& held, const RowPatterns& patterns, int row, int colour, int from,
                int to) {
     std::array<std::uint32_t, rules::kRows> word = held.word[colour - 1];

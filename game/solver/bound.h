@@ -31,7 +31,7 @@ struct SplitPlan {
 
 /// The `count` distinct plans of fewest slides among those the side bound weighs (each row's
 /// split written as it is for the colour the row is given), fewest first; the first is the side
-/// bound's own. Fewer when the position has fewer.
+/// bound's own, its slides the side bound. At least one when `count` is above zero.
 std::vector<SplitPlan> bestSplits(const Position& position, int count);
 
 /// The side bound's counts with each row's split held (the end each of its other balls leaves
@@ -48,9 +48,8 @@ struct HeldSides {
 /// Every row's pattern word (patternWord, rows.h): [row - 1].
 using RowPatterns = std::array<std::uint64_t, rules::kRows>;
 
-/// With the splits of sideBound's best, so that heldEstimate gives sideBound.
-HeldSides heldSides(const Position& position);
-/// With the given splits ([row]).
+/// With the given splits ([row]); with those of bestSplits' first, heldEstimate gives
+/// sideBound.
 HeldSides heldSides(const Position& position, const SideSplits& split);
 /// After a slide along `row` that took a ball of `colour` (1..5) from place `from` to place
 /// `to` (placeOf); `patterns` are the rows' after it.

@@ -498,7 +498,7 @@ class Beam {
     };
 
 public:
-    /// `held`: heldSides(start), which every pass of a solve shares.
+    /// `held`: the held counts at the start of the plan the held rank follows.
     Beam(const Position& start, const HeldSides& held, int width, int maxSlides, int stall,
          std::uint64_t seed)
         : m_width(width), m_maxSlides(maxSlides), m_stall(stall), m_seed(seed) {
@@ -626,8 +626,9 @@ public:
                     }
                 }
                 if (crossedColour(p, slide) >= 0) waysOf(next.places[colour], next.ways[colour]);
-                for (int row = 1; row <= rules::kRows; ++row)
-                    next.patterns[static_cast<std::size_t>(row - 1)] = patternWord(p, row);
+                // A slide changes its own row's board cells, a shift none.
+                next.patterns = parent.patterns;
+                next.patterns[static_cast<std::size_t>(slide.row - 1)] = patternWord(p, slide.row);
                 next.held = parent.held;
                 heldAfter(next.held, next.patterns, slide.row, colour + 1, fromPlace, toPlace);
                 m_seen.insert(fingerprint(c.key));
@@ -998,24 +999,20 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position, const 
 // ties and other plans (kTimedPlans) in what is left. One wide beam finds shorter solutions than
 // several narrower ones in the same time. A beam the clock overtakes gives up, and the shortest
 // solution so far is kept.
-std::optional<std::vector<Step>> searchByTime(const Position& position, const HeldSides& held,
+// `plans`: the held counts at the start of the side bound's best plans, the best first.
+std::optional<std::vector<Step>> searchByTime(const Position& position,
+                                              const std::vector<HeldSides>& plans,
                                               const SolveOptions& options, int bound) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(options.seconds));
     std::optional<std::vector<Step>> best;
     int width = kFirstTimedWidth;
-    std::vector<HeldSides> plans;  // made when the first narrower beam starts
-    int narrower = 0;              // beams since the widest
+    int narrower = 0;  // beams since the widest
     for (int pass = 0;; ++pass) {
         const Clock::time_point began = Clock::now();
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;
-        if (narrower > 0 && plans.empty()) {
-            for (const SplitPlan& plan : bestSplits(position, kTimedPlans))
-                plans.push_back(heldSides(position, plan.split));
-        }
-        const HeldSides& follow =
-            plans.empty() ? held : plans[static_cast<std::size_t>(narrower) % plans.size()];
+        const HeldSides& follow = plans[static_cast<std::size_t>(narrower) % plans.size()];
         Beam beam(position, follow, width, cap, 0, passSeed(pass));
         if (best) beam.setDeadline(deadline);
         std::optional<std::vector<Step>> steps = beam.run();
@@ -1038,12 +1035,16 @@ std::optional<std::vector<Step>> searchByTime(const Position& position, const He
 }  // namespace
 
 Solution solve(const Position& position, const SolveOptions& options) {
-    const int bound = sideBound(position);
-    const HeldSides held = heldSides(position);
+    const bool timed = options.seconds > 0;
+    // One search of the side bound gives the bound and the plans the beams follow.
+    std::vector<HeldSides> plans;
+    const std::vector<SplitPlan> bestPlans = bestSplits(position, timed ? kTimedPlans : 1);
+    for (const SplitPlan& plan : bestPlans) plans.push_back(heldSides(position, plan.split));
+    const int bound = bestPlans.front().slides;
     const bool pass = options.shorten.states > 0;
     ShortenOptions shortening = options.shorten;
-    std::optional<std::vector<Step>> best;
-    if (options.seconds > 0) {
+    std::optional<std::vector<Step>> steps;
+    if (timed) {
         // The pass gets a share of the time, as states at its usual pace.
         SolveOptions beams = options;
         if (pass) {
@@ -1055,16 +1056,16 @@ Solution solve(const Position& position, const SolveOptions& options) {
                                          static_cast<std::size_t>(options.seconds * kShortenShare *
                                                                   kShortenStatesPerSecond));
         }
-        best = searchByTime(position, held, beams, bound);
+        steps = searchByTime(position, plans, beams, bound);
     } else {
-        best = searchByEffort(position, held, options, rowBound(position));
+        steps = searchByEffort(position, plans.front(), options, rowBound(position));
     }
-    if (!best) {
+    if (!steps) {
         Solution none;
         none.lowerBound = bound;
         return none;
     }
-    const Solution found = toSolution(*best, bound);
+    const Solution found = toSolution(*steps, bound);
     if (!pass || found.slides <= bound) return found;
     return shorten(position, found, shortening);
 }

@@ -96,6 +96,11 @@ TEST(SideBoundTest, NeverAboveTheFewestSlides) {
     }
 }
 
+// The held counts of the side bound's own plan.
+HeldSides heldAtBest(const Position& p) {
+    return heldSides(p, bestSplits(p, 1).front().split);
+}
+
 RowPatterns patternsOf(const Position& p) {
     RowPatterns patterns{};
     for (int row = 1; row <= rules::kRows; ++row) patterns[row - 1] = patternWord(p, row);
@@ -113,7 +118,7 @@ TEST(HeldSidesTest, StartsAtTheSideBoundAndNeverBelowIt) {
     for (const Position& p : cases) {
         SCOPED_TRACE(p.text());
         const int bound = sideBound(p);
-        EXPECT_EQ(heldEstimate(heldSides(p)), bound);
+        EXPECT_EQ(heldEstimate(heldAtBest(p)), bound);
         for (int round = 0; round < 20; ++round) {
             SideSplits split{};
             for (int row = 1; row <= rules::kRows; ++row)
@@ -153,7 +158,7 @@ TEST(BestSplitsTest, KeepsEveryPlanOfFewerSlidesThanTheLast) {
             const std::vector<SplitPlan> plans = bestSplits(p, count);
             ASSERT_EQ(plans.size(), static_cast<std::size_t>(count));
             EXPECT_EQ(plans.front().slides, sideBound(p));
-            EXPECT_TRUE(plans.front().split == heldSides(p).split);
+            EXPECT_TRUE(plans.front().split == heldAtBest(p).split);
             const int last = plans.back().slides;
             std::vector<int> fewest(plans.size(), 1 << 30);
             SideSplits split{};
@@ -197,7 +202,7 @@ TEST(HeldSidesTest, KeptUpToDateAlongRandomPlay) {
     std::mt19937 random(3);
     for (int game = 0; game < 6; ++game) {
         Position p = randomReachable(random, 50);
-        HeldSides held = heldSides(p);
+        HeldSides held = heldAtBest(p);
         for (int step = 0; step < 300; ++step) {
             const std::vector<Move> moves = legalMoves(p);
             ASSERT_FALSE(moves.empty());
