@@ -3,11 +3,22 @@
 
 namespace rules = rs::game::rules;
 
+namespace {
+
+bool travelling(const rs::Node& node) {
+    const rs::Action* action = node.actionByTag(Play_Screen::kMoveActionTag);
+    return action != nullptr && !action->isDone();
+}
+
+}  // namespace
+
 template <class Fn>
 void Play_Screen::forEachBallAt(rs::Vec2 point, Fn&& fn) {
     // Exact equality: a ball at rest stands exactly on its slot's screen point, and a ball in
-    // flight stands on none.
+    // flight stands on none. A ball whose move has been given but has not stepped yet still
+    // stands on the point it is leaving, and its flag has already gone with it.
     for (int i = 1; i <= 25; ++i) {
+        if (travelling(*Ball[i])) continue;
         if (Ball[i]->positionX() == point.x && Ball[i]->positionY() == point.y) fn(i);
     }
 }
@@ -69,15 +80,11 @@ void Play_Screen::slideBall(int direction) {
 
 bool Play_Screen::columnBusy(rules::ParkColumn column) const {
     const rs::Sprite* line = column == rules::ParkColumn::Left ? Cut_Line_Left : Cut_Line_Right;
-    const auto moving = [](const rs::Node* node) {
-        const rs::Action* action = node->actionByTag(kMoveActionTag);
-        return action != nullptr && !action->isDone();
-    };
-    if (moving(line)) return true;
+    if (travelling(*line)) return true;
     const float x =
         screenPoint(column == rules::ParkColumn::Left ? Park_Left_X : Park_Right_X, 0).x;
     for (int i = 1; i <= 25; ++i) {
-        if (moving(Ball[i]) && m_ballTarget[i].x == x) return true;
+        if (travelling(*Ball[i]) && m_ballTarget[i].x == x) return true;
     }
     return false;
 }

@@ -354,5 +354,36 @@ TEST_F(TouchTest, ALiftAfterTheUpdateActedMakesNoSecondMove) {
     expectConsistentBoard();
 }
 
+// A column shift gives its balls their moves in the update; they take their first step in the
+// next frame. A second finger's flick lifted before that step is judged on the first finger's
+// slot, where the ball that is leaving still stands: it must not be slid, since its flag has
+// already gone with it.
+TEST_F(TouchTest, AFlickLiftedBeforeAShiftedBallStepsLeavesTheBallToTheShift) {
+    open();
+    startGame();
+    nearlySolved();  // the ball in slot 0 (left parking, row 1); slot 1 beside it is free
+    const int ball = ballAt(0);
+    const rs::Vec2 column = s().slotPoint(0);
+    down(column, 0);
+    h().frames(1);
+    moveTo(column + travel(Swipe::Down), 0);
+    h().frames(1);  // the update shifts the column down: row 1's slot is now blocked
+    ASSERT_EQ(s().Park_Left_Shift, rules::kLowered);
+
+    const rs::Vec2 flick = s().slotPoint(17);
+    down(flick, 1);
+    moveTo(flick + travel(Swipe::Right), 1);
+    up(flick + travel(Swipe::Right), 1);
+    h().frames(1 + kSlideFrames);
+
+    EXPECT_EQ(ballAt(7), ball);
+    EXPECT_EQ(ballAt(1), 0);
+    EXPECT_EQ(s().Move_Count, 0);
+    EXPECT_FALSE(s().Slot_Empty[7]);
+    EXPECT_TRUE(s().Slot_Empty[1]);
+    EXPECT_FALSE(s().Slot_Empty[0]) << "row 1's left parking slot is blocked";
+    expectConsistentBoard();
+}
+
 }  // namespace
 }  // namespace rs::game::testing

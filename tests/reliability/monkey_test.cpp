@@ -81,6 +81,35 @@ TEST(Monkey, RandomPlayKeepsTheBoardWhole) {
     }
 }
 
+// Seeds that once broke the board, each run past the frame where it broke. All five were a
+// second finger's flick lifted in the frame after a column shift, before the shifted ball had
+// taken its first step, judged on the first finger's slot where that ball still stood.
+struct BrokenSeed {
+    std::uint64_t seed;
+    std::int64_t frames;
+    const char* broke;  // what the check said then, and at which frame
+};
+
+class MonkeySeed : public ::testing::TestWithParam<BrokenSeed> {};
+
+TEST_P(MonkeySeed, KeepsTheBoardWholePastWhereItOnceBroke) {
+    const BrokenSeed& c = GetParam();
+    const MonkeyResult result = runMonkey(options(c.seed, c.frames));
+    ASSERT_TRUE(result.ok) << result.failure << "\n(once: " << c.broke << ")\n"
+                           << reproduce(c.seed, c.frames);
+    EXPECT_GT(result.figures.shifts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, MonkeySeed,
+    ::testing::Values(
+        BrokenSeed{31, 120000, "frame 115272: slot 21 is flagged full with no ball on it"},
+        BrokenSeed{23, 195000, "frame 190818: slot 14 is flagged full with no ball on it"},
+        BrokenSeed{24, 210000, "frame 204059: slot 21 is flagged empty under ball 12"},
+        BrokenSeed{1, 300000, "frame 298519: slot 28 is flagged empty under ball 2"},
+        BrokenSeed{12, 545000, "frame 539321: slot 21 is flagged full with no ball on it"}),
+    [](const auto& c) { return "Seed" + std::to_string(c.param.seed); });
+
 // A failure is only useful if its seed brings it back.
 TEST(Monkey, TheSameSeedPlaysTheSameGame) {
     const MonkeyResult a = runMonkey(options(99, 6000));
