@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -258,6 +259,62 @@ TEST(Program, TheSameScriptReplaysExactly) {
     EXPECT_EQ(a.states[0]["puzzle"]["Move_Count"].number, 1);
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(testing::readFile(first.file("end.png")), testing::readFile(second.file("end.png")));
+}
+
+// The smallest touch sequence random play found to break the board: a finger shifts a parking
+// column, and in the next frame a second finger's flick comes and goes within the frame, judged
+// on the first finger's slot while the shifted ball has not stepped yet.
+TEST(Program, AFlickLiftedRightAfterAShiftLeavesTheBoardWhole) {
+    const std::string script =
+        "frames 100\ndown " + at(384, 400) + "\nframes 1\nup " + at(384, 400) +
+        "\nframes 60\ndown " + at(384, 512) + "\nframes 1\nup " + at(384, 512) +
+        "\nframes 2\n"
+        "# row 1's first ball into the left parking slot\n"
+        "down " +
+        at(184, 600) + "\nframes 1\nmove " + at(104, 600) + "\nframes 1\nup " + at(104, 600) +
+        "\nframes 30\n"
+        "# the left column down, then a flick to the right by a second finger\n"
+        "down " +
+        at(50, 600) + "\nframes 1\nmove " + at(50, 520) +
+        "\nframes 1\n"
+        "down " +
+        at(384, 300) + " 1\nmove " + at(480, 300) + " 1\nup " + at(480, 300) +
+        " 1\nframes 30\nstate\n";
+    TempDir dir;
+    const Outcome r = rowshift(dir, scripted(dir, script));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u) << r.out;
+    const Json& p = r.states[0]["puzzle"];
+    ASSERT_EQ(p["Park_Left_Shift"].number, 3);
+    EXPECT_EQ(p["Move_Count"].number, 1);
+
+    // Every ball at rest on a slot point, and the flags say exactly which slots hold one: all
+    // but row 1's left parking slot, which the lowered column blocks.
+    const double unitX = 576.0 / 768.0;
+    const double unitY = 1024.0 / 1024.0;
+    const int columnX[7] = {50, 184, 284, 384, 484, 584, 718};
+    const int rowY[5] = {600, 500, 400, 300, 200};
+    int onSlots = 0;
+    for (int k = 0; k < 35; ++k) {
+        const double x = unitX * columnX[k % 7];
+        const double y = unitY * rowY[k / 7];
+        int balls = 0;
+        for (const Json& ball : p["balls"].array) {
+            if (std::abs(ball[0].number - x) < 1e-3 && std::abs(ball[1].number - y) < 1e-3) {
+                ++balls;
+            }
+        }
+        onSlots += balls;
+        EXPECT_LE(balls, 1) << "slot " << k;
+        const bool empty = p["Slot_Empty"][static_cast<std::size_t>(k)].boolean;
+        if (k == 0) {
+            EXPECT_FALSE(empty) << "the blocked slot takes no ball";
+            EXPECT_EQ(balls, 0);
+        } else {
+            EXPECT_EQ(empty, balls == 0) << "slot " << k;
+        }
+    }
+    EXPECT_EQ(onSlots, 25);
 }
 
 TEST(Program, TheTourPlaysAGameAndWritesItsScreenshots) {
