@@ -18,6 +18,7 @@ mutants=(
     "introduction leaves the menu active|game/menu/hello_world.cpp|s/            Menu_Active = false;//"
     "codes kept between passes|game/puzzle/play_screen_win.cpp|s/    for (int\& code : Color_Code\[colour\]) code = 0;//"
     "moves after the solve|game/puzzle/play_screen_moves.cpp|0,/    if (Game_State != 1) return;/s///"
+    "a ball given a move found on the point it leaves|game/puzzle/play_screen_moves.cpp|s/        if (travelling(\*Ball\[i\])) continue;//"
 )
 
 for entry in "${mutants[@]}"; do
