@@ -59,7 +59,7 @@ bool DesktopBackends::saveScreenshot(const std::string& path) {
     return m_renderer != nullptr && m_renderer->saveScreenshot(path);
 }
 
-bool DesktopBackends::install(const Options& o, SDL_Window* window, bool accelerated) {
+bool DesktopBackends::make(const Options& o, SDL_Window* window, bool accelerated, Backends& out) {
     auto images = std::make_unique<SdlImageCache>();
     auto fonts = std::make_unique<SdlFontCache>();
     std::unique_ptr<Renderer> renderer;
@@ -91,16 +91,12 @@ bool DesktopBackends::install(const Options& o, SDL_Window* window, bool acceler
                    : std::make_unique<SdlAudio>());
     m_audio = audio.get();
 
-    Backends b;
-    b.renderer = std::move(renderer);
-    b.images = std::move(images);
-    b.fonts = std::move(fonts);
-    b.audio = std::move(audio);
-    b.settings = std::move(settings);
-    Director& d = Director::get();
-    d.reset(std::move(b));
+    out.renderer = std::move(renderer);
+    out.images = std::move(images);
+    out.fonts = std::move(fonts);
+    out.audio = std::move(audio);
+    out.settings = std::move(settings);
     m_installed = true;
-    d.setView(std::make_unique<View>("Rowshift", o.width, o.height));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/options.h"
 
 namespace rs {
+struct Backends;
 class RecordingAudio;
 class SdlRenderer;
 class Settings;
@@ -18,8 +19,8 @@ namespace rs::desktop {
 class GlDrawing;
 
 /// The director's SDL2 backends (drawing into `window`, or off screen without one; pictures;
-/// text; sound, only recorded when headless) and its settings store, installed for the run and
-/// taken out again, before SDL goes, when this goes.
+/// text; sound, only recorded when headless) and its settings store, made for the run (the
+/// shell installs them) and taken out of the director again, before SDL goes, when this goes.
 class DesktopBackends {
 public:
     DesktopBackends();
@@ -27,9 +28,9 @@ public:
     DesktopBackends(const DesktopBackends&) = delete;
     DesktopBackends& operator=(const DesktopBackends&) = delete;
 
-    /// False with the reason on standard error (or in the log). With `--renderer gl` the
-    /// drawing is engine/gl's, fed by the same picture and font caches.
-    bool install(const Options& o, SDL_Window* window, bool accelerated);
+    /// Makes them into `out`. False with the reason on standard error (or in the log). With
+    /// `--renderer gl` the drawing is engine/gl's, fed by the same picture and font caches.
+    bool make(const Options& o, SDL_Window* window, bool accelerated, Backends& out);
 
     /// Who draws, for the log.
     std::string drawingName() const;

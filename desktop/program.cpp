@@ -1,11 +1,9 @@
 #include "desktop/program.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "desktop/folders.h"
-#include "desktop/state_json.h"
 #include "desktop/window_place.h"
 #include "engine/assets.h"
 #include "engine/director.h"
@@ -14,6 +12,9 @@
 #include "game/app/app.h"
 #include "game/host/ad_call_jni.h"
 #include "game/host/view_factor.h"
+#include "shell/frame_clock.h"
+#include "shell/start.h"
+#include "shell/state_json.h"
 
 #ifndef ROWSHIFT_ASSET_DIR
 #define ROWSHIFT_ASSET_DIR ""
@@ -55,14 +56,12 @@ int Program::run() {
 
     if (!m_sdl.start(m_o.headless)) return kExitFailure;
 
-    rowshift_native_entry(nullptr);
-    game::RowshiftApp* app = game::app();
+    game::RowshiftApp* app = shell::makeApp(error);
     if (app == nullptr) {
-        std::fprintf(stderr, "rowshift: the game made no application object\n");
+        std::fprintf(stderr, "rowshift: %s\n", error.c_str());
         return kExitFailure;
     }
     m_app = app;
-    app->configureSurface();
     if (!m_o.headless) {
         std::optional<WindowPlace> place;
         const std::string folder = dataFolder();
@@ -82,13 +81,14 @@ int Program::run() {
         m_input = std::make_unique<SdlInput>(m_sdl.window(),
                                              Size{float(m_o.width), float(m_o.height)}, input);
     }
-    if (!m_backends.install(m_o, m_sdl.window(), m_sdl.accelerated())) return kExitFailure;
+    Backends backends;
+    if (!m_backends.make(m_o, m_sdl.window(), m_sdl.accelerated(), backends)) return kExitFailure;
     RS_LOGI(kTag, "assets \"%s\", settings \"%s\", %dx%d pixels, drawing: %s", assets.c_str(),
             m_backends.settingsPath().c_str(), m_o.width, m_o.height,
             m_backends.drawingName().c_str());
 
-    if (!app->launch()) {
-        std::fprintf(stderr, "rowshift: the game did not start (see the log above)\n");
+    if (!shell::launch(*app, std::move(backends), m_o.width, m_o.height, error)) {
+        std::fprintf(stderr, "rowshift: %s\n", error.c_str());
         return kExitFailure;
     }
     int code = loop(*app);
@@ -152,8 +152,8 @@ void Program::frame() {
             elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m_last) / freq;
         }
         m_last = start = SDL_GetPerformanceCounter();
-        // A script replays exactly; a person plays in real time (a stall counts as 0.25 s).
-        if (m_o.script.empty()) dt = static_cast<float>(std::min(elapsed, 0.25));
+        // A script replays exactly; a person plays in real time.
+        if (m_o.script.empty()) dt = shell::frameSeconds(elapsed);
     }
     if (m_demo != nullptr) m_demo->beforeFrame();
     // A hint solved on the worker is shown on the loop, never waited for.
@@ -211,7 +211,7 @@ bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
             break;
         }
         case K::State: {
-            const std::string line = stateJson(m_frame, m_backends.audio());
+            const std::string line = shell::stateJson(m_frame, m_backends.audio());
             std::fwrite(line.data(), 1, line.size(), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <unordered_map>
 
 namespace rs {
 
@@ -41,10 +42,28 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether each class variant looked for is there, by its path: a new game asks again for every
+// picture it shows, and asking the file system each time was most of a new game's time. Only
+// the current class's variants are in it; a new root or class starts it afresh.
+std::unordered_map<std::string, bool>& variantsSeen() {
+    static std::unordered_map<std::string, bool> seen;
+    return seen;
+}
+
+bool variantThere(const std::string& path) {
+    auto& seen = variantsSeen();
+    const auto it = seen.find(path);
+    if (it != seen.end()) return it->second;
+    const bool there = isRegularFile(path);
+    seen.emplace(path, there);
+    return there;
+}
+
 }  // namespace
 
 void setAssetRoot(std::string dir) {
     root() = std::move(dir);
+    variantsSeen().clear();
 }
 
 const std::string& assetRoot() {
@@ -72,7 +91,9 @@ std::string_view shapeClassFor(Size visible) {
 }
 
 void setShapeClass(std::string_view name) {
+    if (currentClass() == name) return;
     currentClass() = std::string(name);
+    variantsSeen().clear();
 }
 
 const std::string& shapeClass() {
@@ -82,7 +103,7 @@ const std::string& shapeClass() {
 std::string resolveAsset(const std::string& dir, std::string_view name, bool classVariant) {
     if (classVariant && !currentClass().empty()) {
         std::string variant = currentClass() + "/" + std::string(name);
-        if (isRegularFile(joined(dir, variant))) return variant;
+        if (variantThere(joined(dir, variant))) return variant;
     }
     return std::string(name);
 }

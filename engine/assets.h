@@ -32,7 +32,10 @@ void setShapeClass(std::string_view name);
 const std::string& shapeClass();
 
 /// The name, relative to `dir`, of the file that stands for asset `name`: the current class's
-/// variant when `classVariant` and that file is there, else `name` itself.
+/// variant when `classVariant` and that file is there, else `name` itself. Whether a variant is
+/// there is asked of the file system once and remembered until the asset root is set again
+/// (even to the same folder) or the class changes: files put in or taken out of an asset folder
+/// in between are not seen.
 std::string resolveAsset(const std::string& dir, std::string_view name, bool classVariant = true);
 /// Path of the file that stands for a named asset under the asset root.
 std::string assetPath(std::string_view name);

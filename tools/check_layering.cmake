@@ -2,8 +2,12 @@
 #   engine (its own folder)       only the engine
 #   engine/<backend> (sdl, gl...) the engine and itself
 #   game                          the engine, engine/jni (the host calls) and the game
-#   desktop, web                  anything
-# and when an SDL header is included outside engine/sdl and desktop.
+#   shell                         the engine, engine/jni, the game and the shell
+#   desktop                       anything but web
+#   web                           anything but desktop and bench
+# and when an SDL header is included outside engine/sdl and desktop, or an OpenGL, EGL or
+# Khronos one outside engine/gl, desktop and web. Those are known by name, whatever the quotes:
+# "SDL.h" is SDL's, not a file of the including folder.
 #   cmake -DROOT=<source tree> -P tools/check_layering.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT)
@@ -17,7 +21,7 @@ function(rs_module_of path out)
         set(m "engine/${CMAKE_MATCH_1}")
     elseif(path MATCHES "^engine/[^/]+$")
         set(m "engine")
-    elseif(path MATCHES "^(game|desktop|web|tests|bench|tools|android)/")
+    elseif(path MATCHES "^(game|shell|desktop|web|tests|bench|tools|android)/")
         set(m "${CMAKE_MATCH_1}")
     else()
         set(m "")
@@ -27,21 +31,39 @@ endfunction()
 
 function(rs_allowed from to out)
     set(ok FALSE)
-    if(from STREQUAL "desktop" OR from STREQUAL "web" OR to STREQUAL from)
+    if(to STREQUAL from)
         set(ok TRUE)
-    elseif(to STREQUAL "engine" AND (from MATCHES "^engine/" OR from STREQUAL "game"))
+    elseif(from STREQUAL "desktop")
+        if(NOT to STREQUAL "web")
+            set(ok TRUE)
+        endif()
+    elseif(from STREQUAL "web")
+        if(NOT to MATCHES "^(desktop|bench)$")
+            set(ok TRUE)
+        endif()
+    elseif(to STREQUAL "engine" AND from MATCHES "^(engine/.*|game|shell)$")
         set(ok TRUE)
-    elseif(from STREQUAL "game" AND to STREQUAL "engine/jni")
+    elseif(from MATCHES "^(game|shell)$" AND to STREQUAL "engine/jni")
+        set(ok TRUE)
+    elseif(from STREQUAL "shell" AND to STREQUAL "game")
         set(ok TRUE)
     endif()
     set(${out} ${ok} PARENT_SCOPE)
 endfunction()
 
+# The libraries whose headers are kept to a few modules: a folder of theirs, or a file name of
+# theirs given with no folder.
 set(sdl_allowed engine/sdl desktop)
+set(sdl_folders "^SDL2?/")
+set(sdl_names "^SDL[A-Za-z0-9_]*\\.h$")
+set(gl_allowed engine/gl desktop web)
+set(gl_folders "^(GL|GLES[0-9]*|EGL|KHR)/")
+set(gl_names "^(gl|glext|glu|glx|glcorearb|gl[23][0-9]*(ext|platform)?|egl|eglext|eglplatform|khrplatform)\\.h$")
+
 set(problems "")
 set(checked 0)
 file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/engine/*" "${ROOT}/game/*"
-     "${ROOT}/desktop/*" "${ROOT}/web/*")
+     "${ROOT}/shell/*" "${ROOT}/desktop/*" "${ROOT}/web/*")
 foreach(file ${files})
     if(NOT file MATCHES "\\.(h|hh|hpp|c|cc|cpp|inl)$")
         continue()
@@ -55,6 +77,18 @@ foreach(file ${files})
             continue()
         endif()
         set(included "${CMAKE_MATCH_1}")
+        if(included MATCHES "${sdl_folders}" OR included MATCHES "${sdl_names}")
+            if(NOT from IN_LIST sdl_allowed)
+                list(APPEND problems "${file}: the SDL header <${included}> outside engine/sdl and desktop")
+            endif()
+            continue()
+        endif()
+        if(included MATCHES "${gl_folders}" OR included MATCHES "${gl_names}")
+            if(NOT from IN_LIST gl_allowed)
+                list(APPEND problems "${file}: the OpenGL/EGL header <${included}> outside engine/gl, desktop and web")
+            endif()
+            continue()
+        endif()
         set(path "${included}")
         if(path MATCHES "^\\.\\.?/" OR (line MATCHES "\"" AND NOT path MATCHES "/"))
             # Relative to the including file.
@@ -63,9 +97,6 @@ foreach(file ${files})
         endif()
         rs_module_of("${path}" to)
         if(to STREQUAL "")
-            if(included MATCHES "^SDL2?/|^SDL[A-Za-z0-9_]*\\.h$" AND NOT from IN_LIST sdl_allowed)
-                list(APPEND problems "${file}: the SDL header <${included}> outside engine/sdl and desktop")
-            endif()
             continue()
         endif()
         rs_allowed("${from}" "${to}" ok)

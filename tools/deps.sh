@@ -14,7 +14,7 @@ ROWSHIFT_PLAY_PACKAGES=(
 ROWSHIFT_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     default-jdk-headless
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     valgrind
     desktop-file-utils
 )

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "desktop/state_json.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -21,6 +20,9 @@
 #include "engine/log.h"
 #include "game/app/app.h"
 #include "game/host/view_factor.h"
+#include "shell/frame_clock.h"
+#include "shell/start.h"
+#include "shell/state_json.h"
 #include "web/fonts.h"
 #include "web/pictures.h"
 #include "web/web_audio.h"
@@ -31,8 +33,6 @@ namespace rs::web {
 namespace {
 
 constexpr const char* kTag = "web";
-/// A stalled tab counts at most this much time in one frame, as on the desktop.
-constexpr float kMaxFrameSeconds = 0.25f;
 
 /// Passes frames on to the GL renderer, or (while `skipping`) walks them without drawing: a
 /// test that steps many frames at once needs only the last one drawn, and software WebGL
@@ -131,13 +131,12 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
     setLogLevel(debugLog != 0 ? LogLevel::Debug : LogLevel::Info);
     setAssetRoot("/assets");
 
-    rowshift_native_entry(nullptr);
-    p.app = game::app();
+    std::string error;
+    p.app = shell::makeApp(error);
     if (p.app == nullptr) {
-        RS_LOGE(web::kTag, "the game made no application object");
+        RS_LOGE(web::kTag, "%s", error.c_str());
         return 0;
     }
-    p.app->configureSurface();
 
     if (!web::makeContext(p)) return 0;
     auto images = std::make_unique<web::StbPictures>();
@@ -159,13 +158,10 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
     b.fonts = std::move(fonts);
     b.audio = std::move(audio);
     b.settings = std::make_unique<web::LocalStorageSettings>();
-    Director& d = Director::get();
-    d.reset(std::move(b));
-    d.setView(std::make_unique<View>("Rowshift", std::max(1, width), std::max(1, height)));
     RS_LOGI(web::kTag, "%dx%d pixels, drawing: %s", width, height,
             p.renderer->gl().backendName().c_str());
-    if (!p.app->launch()) {
-        RS_LOGE(web::kTag, "the game did not start");
+    if (!shell::launch(*p.app, std::move(b), std::max(1, width), std::max(1, height), error)) {
+        RS_LOGE(web::kTag, "%s", error.c_str());
         return 0;
     }
     p.started = true;
@@ -175,8 +171,7 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
 /// One frame of `seconds` of real time.
 EMSCRIPTEN_KEEPALIVE void rowshift_frame(double seconds) {
     if (!page().started) return;
-    const float dt = std::clamp(static_cast<float>(seconds), 0.0f, rs::web::kMaxFrameSeconds);
-    rs::web::timedStep(dt);
+    rs::web::timedStep(rs::shell::frameSeconds(seconds));
 }
 
 /// `count` frames of exactly the animation interval (the fixed-step mode of the tests); only
@@ -239,7 +234,7 @@ EMSCRIPTEN_KEEPALIVE void rowshift_scale_view(double pixels) {
 EMSCRIPTEN_KEEPALIVE const char* rowshift_state() {
     rs::web::Page& p = page();
     if (!p.started) return "null";
-    p.state = rs::desktop::stateJson(p.frames, p.audio);
+    p.state = rs::shell::stateJson(p.frames, p.audio);
     return p.state.c_str();
 }
 

@@ -44,7 +44,7 @@ function(rs_suite_sources out dir)
     list(FILTER sources EXCLUDE REGEX "/(file_settings|particles|cli)_test\\.cpp$")
     set(${out} ${sources} PARENT_SCOPE)
 endfunction()
-foreach(dir engine game menu host solver)
+foreach(dir engine game menu host shell solver)
     rs_suite_sources(rs_${dir}_sources ${dir})
 endforeach()
 
@@ -54,6 +54,7 @@ rs_node_test(engine_tests FILTER "-AssetDirTest.AssetsAreReadByNameUnderTheRoot"
 rs_node_test(game_tests LIBS rs_game rs_web SOURCES ${rs_game_sources})
 rs_node_test(menu_tests LIBS rs_game rs_web SOURCES ${rs_menu_sources})
 rs_node_test(host_tests LIBS rs_game rs_web SOURCES ${rs_host_sources})
+rs_node_test(shell_tests LIBS rs_shell rs_game rs_web SOURCES ${rs_shell_sources})
 # The solver's thread-count case needs threads, which the web build has not.
 rs_node_test(solver_tests LIBS rs_solver rs_game rs_web
     FILTER "-SolverTest.SolutionsAreTheSameOnEveryRunAndThreadCount"
@@ -64,7 +65,7 @@ rs_node_test(web_backend_tests LIBS rs_game rs_web
 target_include_directories(web_backend_tests SYSTEM PRIVATE /usr/include/stb)
 
 # Not a test: the WebAssembly half of the frame-time figure (docs/performance.md).
-add_executable(frame_time ${CMAKE_CURRENT_SOURCE_DIR}/frame_time.cpp)
+add_executable(frame_time ${RS_ROOT}/bench/frame_time.cpp)
 target_link_libraries(frame_time PRIVATE rs_game rs_web rs_engine)
 target_include_directories(frame_time PRIVATE ${RS_ROOT})
 target_compile_definitions(frame_time PRIVATE ROWSHIFT_ASSET_DIR="${RS_ASSET_DIR}")

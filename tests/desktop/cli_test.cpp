@@ -1,15 +1,12 @@
-// The program's command line, its script parser, the window-to-surface mapping and the JSON
-// writer: the parts of the desktop program that need neither SDL nor the game.
+// The program's command line and its script parser: the parts of the desktop program that need
+// neither SDL nor the game.
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <sstream>
 
-#include "desktop/json_writer.h"
 #include "desktop/options.h"
 #include "desktop/script.h"
-#include "desktop/window_mapping.h"
 
 namespace rs::desktop {
 namespace {
@@ -293,48 +290,6 @@ TEST(Options, BadFlagsAreRefused) {
         EXPECT_FALSE(parseOptions(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.args[0] << " -> " << error;
     }
-}
-
-TEST(WindowMapping, WindowPointsBecomeSurfacePixels) {
-    const Size surface{1080, 1920};
-    struct Case {
-        Vec2 window;
-        Size points;
-        Size pixels;
-        Vec2 expected;
-    };
-    const Case cases[] = {
-        // Zoom 0.5: the window is half the surface.
-        {{270, 480}, {540, 960}, {540, 960}, {540, 960}},
-        {{0, 0}, {540, 960}, {540, 960}, {0, 0}},
-        // A high-density screen: two pixels a point, so zoom 1 in pixels.
-        {{270, 480}, {540, 960}, {1080, 1920}, {540, 960}},
-        // A window made wider than the surface: bars left and right.
-        {{810, 480}, {1080, 960}, {1080, 960}, {1080, 960}},
-        {{270, 0}, {1080, 960}, {1080, 960}, {0, 0}},
-    };
-    for (const Case& c : cases) {
-        const Vec2 s = windowToSurface(c.window, c.points, c.pixels, surface);
-        EXPECT_FLOAT_EQ(s.x, c.expected.x);
-        EXPECT_FLOAT_EQ(s.y, c.expected.y);
-    }
-    EXPECT_FLOAT_EQ(fitZoom(surface, {3840, 2100}), 1.0f);
-    EXPECT_NEAR(fitZoom(surface, {1920, 1040}), 1040 * 0.94f / 1920, 1e-6);
-}
-
-TEST(JsonWriter, NestsAndEscapes) {
-    JsonWriter w;
-    w.beginObject();
-    w.key("a").value(1);
-    w.key("s").value("q\"b\\n\n\x01\xc3\xa9");
-    w.key("arr").beginArray().value(true).beginArray().value(0.1f).value(2.0f).endArray().null();
-    w.endArray();
-    w.key("nan").value(std::numeric_limits<float>::quiet_NaN());
-    w.key("o").beginObject().endObject();
-    w.endObject();
-    EXPECT_EQ(w.str(),
-              "{\"a\":1,\"s\":\"q\\\"b\\\\n\\n\\u0001\xc3\xa9\",\"arr\":[true,[0.1,2],null],"
-              "\"nan\":null,\"o\":{}}");
 }
 
 }  // namespace

@@ -180,6 +180,46 @@ TEST_F(AssetDirTest, TheResolverPrefersTheClassVariantAndFallsBackToTheBase) {
     setAssetRoot(previous);
 }
 
+TEST_F(AssetDirTest, TheResolverAsksTheFolderOnceUntilTheRootOrTheClassIsSetAgain) {
+    std::filesystem::create_directories(dir / "9x16");
+    write("ball.png", pngHeader(96, 96));
+    write("cup.png", pngHeader(96, 96));
+    write("9x16/ball.png", pngHeader(96, 72));
+    const std::string previous = assetRoot();
+    const std::string root = dir.string();
+    setAssetRoot(root);
+    setShapeClass("9x16");
+    EXPECT_EQ(resolveAsset(root, "ball.png"), "9x16/ball.png");
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "cup.png");
+
+    // The folder changes under the game: the answers it gave stand (a new game asks again for
+    // every picture, and the file system is not asked again)...
+    std::filesystem::remove(dir / "9x16" / "ball.png");
+    write("9x16/cup.png", pngHeader(96, 72));
+    EXPECT_EQ(resolveAsset(root, "ball.png"), "9x16/ball.png");
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "cup.png");
+    // ...the same class set again changes nothing...
+    setShapeClass("9x16");
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "cup.png");
+    // ...until the root is set again, even to the same folder,
+    setAssetRoot(root);
+    EXPECT_EQ(resolveAsset(root, "ball.png"), "ball.png");
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "9x16/cup.png");
+    // or another class comes in between.
+    write("9x16/ball.png", pngHeader(96, 72));
+    setShapeClass("9x20");
+    EXPECT_EQ(resolveAsset(root, "ball.png"), "ball.png");
+    setShapeClass("9x16");
+    EXPECT_EQ(resolveAsset(root, "ball.png"), "9x16/ball.png");
+
+    // Another folder's answers are its own.
+    const std::filesystem::path other = dir / "other";
+    std::filesystem::create_directories(other / "9x16");
+    EXPECT_EQ(resolveAsset(other.string(), "ball.png"), "ball.png");
+    setShapeClass("");
+    setAssetRoot(previous);
+}
+
 TEST(ShapeClassTest, OnlyAScaleNearerTheClassSqueezeThanUniformWantsTheVariant) {
     struct Case {
         std::string_view shape;

@@ -22,9 +22,29 @@ put(game/puzzle/to_desktop.cpp "#include \"desktop/options.h\"")
 put(game/puzzle/to_sdl.cpp "  #  include <SDL.h>")
 put(game/puzzle/to_backend.cpp "#include \"engine/sdl/sdl_audio.h\"")
 put(game/puzzle/to_tests.cpp "#include \"tests/support/harness.h\"")
-put(desktop/main.cpp "#include <SDL.h>\n#include \"engine/sdl/sdl_audio.h\"\n#include \"game/app/app.h\"")
+put(game/puzzle/quoted_sdl.cpp "#include \"SDL.h\"")
+put(game/puzzle/quoted_egl.cpp "#include \"EGL/egl.h\"")
+put(game/puzzle/globals_not_gl.cpp "#include \"globals.h\"\n#include \"game/puzzle/rules.h\"")
+put(game/puzzle/globals.h "#pragma once")
+put(engine/quoted_mixer.cpp "#include \"SDL_mixer.h\"")
+put(engine/to_gles.cpp "#include <GLES3/gl3.h>")
+put(engine/quoted_gl.cpp "#include \"gl3.h\"")
+put(engine/sdl/to_gl_header.cpp "#include <GL/gl.h>")
+put(engine/gl/gl_renderer.cpp "#include <GLES3/gl3.h>\n#include \"gl_renderer.h\"")
+put(engine/jni/to_khr.cpp "#include <KHR/khrplatform.h>")
+put(shell/start.cpp "#include \"engine/node.h\"\n#include \"engine/jni/host_calls.h\"\n#include \"game/app/app.h\"\n#include \"start.h\"")
+put(shell/start.h "#pragma once")
+put(shell/to_sdl.cpp "#include <SDL.h>")
+put(shell/to_desktop.cpp "#include \"desktop/options.h\"")
+put(shell/to_backend.cpp "#include \"engine/gl/gl_renderer.h\"")
+put(desktop/main.cpp "#include <SDL.h>\n#include <EGL/egl.h>\n#include \"engine/sdl/sdl_audio.h\"\n#include \"game/app/app.h\"\n#include \"shell/start.h\"")
 put(desktop/options.h "#pragma once")
-put(web/main.cpp "#include \"desktop/options.h\"\n#include \"engine/gl/gl_renderer.h\"")
+put(desktop/to_web.cpp "#include \"web/page.h\"")
+put(web/page.h "#pragma once")
+put(web/main.cpp "#include \"engine/gl/gl_renderer.h\"\n#include \"shell/start.h\"\n#include <GLES3/gl3.h>\n#include \"page.h\"")
+put(web/to_desktop.cpp "#include \"desktop/options.h\"")
+put(web/to_bench.cpp "#include \"bench/scenes.h\"")
+put(web/to_sdl.cpp "#include \"SDL.h\"")
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${WORK} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -41,7 +61,21 @@ set(refused
     "game/puzzle/to_desktop.cpp: game may not include \"desktop/options.h\""
     "game/puzzle/to_sdl.cpp: the SDL header <SDL.h>"
     "game/puzzle/to_backend.cpp: game may not include \"engine/sdl/sdl_audio.h\""
-    "game/puzzle/to_tests.cpp: game may not include \"tests/support/harness.h\"")
+    "game/puzzle/to_tests.cpp: game may not include \"tests/support/harness.h\""
+    "game/puzzle/quoted_sdl.cpp: the SDL header <SDL.h>"
+    "game/puzzle/quoted_egl.cpp: the OpenGL/EGL header <EGL/egl.h>"
+    "engine/quoted_mixer.cpp: the SDL header <SDL_mixer.h>"
+    "engine/to_gles.cpp: the OpenGL/EGL header <GLES3/gl3.h>"
+    "engine/quoted_gl.cpp: the OpenGL/EGL header <gl3.h>"
+    "engine/sdl/to_gl_header.cpp: the OpenGL/EGL header <GL/gl.h>"
+    "engine/jni/to_khr.cpp: the OpenGL/EGL header <KHR/khrplatform.h>"
+    "shell/to_sdl.cpp: the SDL header <SDL.h>"
+    "shell/to_desktop.cpp: shell may not include \"desktop/options.h\""
+    "shell/to_backend.cpp: shell may not include \"engine/gl/gl_renderer.h\""
+    "desktop/to_web.cpp: desktop may not include \"web/page.h\""
+    "web/to_desktop.cpp: web may not include \"desktop/options.h\""
+    "web/to_bench.cpp: web may not include \"bench/scenes.h\""
+    "web/to_sdl.cpp: the SDL header <SDL.h>")
 foreach(line ${refused})
     string(FIND "${report}" "${line}" at)
     if(at EQUAL -1)

@@ -1,6 +1,5 @@
-#include "desktop/state_json.h"
+#include "shell/state_json.h"
 
-#include "desktop/json_writer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
@@ -10,8 +9,9 @@
 #include "game/host/view_factor.h"
 #include "game/menu/hello_world.h"
 #include "game/puzzle/play_screen.h"
+#include "shell/json_writer.h"
 
-namespace rs::desktop {
+namespace rs::shell {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::string stateJson(std::uint64_t frame, RecordingAudio* audio) {
     return w.str();
 }
 
-}  // namespace rs::desktop
+}  // namespace rs::shell

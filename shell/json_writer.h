@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace rs::desktop {
+namespace rs::shell {
 
 /// Builds one line of JSON. Keys and strings are escaped; floats are written in their
 /// shortest exact form (null when not finite).
@@ -71,7 +71,9 @@ public:
         return *this;
     }
 
-    const std::string& str() const { return m_out; }
+    const std::string& str() const {
+        return m_out;
+    }
 
     /// `s` as a JSON string literal.
     static std::string quote(std::string_view s) {
@@ -146,4 +148,4 @@ private:
     bool m_afterKey = false;
 };
 
-}  // namespace rs::desktop
+}  // namespace rs::shell
