@@ -28,6 +28,13 @@ constexpr float kMakeup = 0.6f * static_cast<float>(MIX_MAX_VOLUME) / kVoiceVolu
 /// Nothing leaves the mix above -1 dBFS.
 constexpr float kCeiling = 0.891f;
 
+/// Reads a sound or music file: "" when it is there and not empty, else why not, with its path.
+std::string readSound(const std::string& file, AssetKind kind, std::vector<std::uint8_t>& bytes) {
+    std::string why;
+    if (readAsset(file, kind, bytes, why) && bytes.empty()) why = "empty";
+    return why.empty() ? why : assetPath(file) + ": " + why;
+}
+
 // ALSA writes its own complaints to standard error when it finds no sound card, eight lines
 // before SDL gives up on it. Its error handler is set through the library SDL itself loads
 // (kept loaded for the life of the process, so the handler stays in place).
@@ -133,8 +140,8 @@ bool SdlAudio::startMusic(const std::string& file, bool loop) {
     if (m_music != nullptr) Mix_FreeMusic(m_music);
     m_music = nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes) || bytes.empty()) {
-        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    if (const std::string why = readSound(file, AssetKind::Music, bytes); !why.empty()) {
+        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), why.c_str());
         return false;
     }
     // The decoder prints its own warning for a truncated stream: say it once, ourselves.
@@ -176,8 +183,8 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
     if (it != m_chunks.end()) return it->second;
     Mix_Chunk* c = nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes) || bytes.empty()) {
-        RS_LOGW(kTag, "cannot read sound \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    if (const std::string unread = readSound(file, AssetKind::Sound, bytes); !unread.empty()) {
+        RS_LOGW(kTag, "cannot read sound \"%s\" (%s)", file.c_str(), unread.c_str());
     } else if (const std::string why = mp3Truncation(bytes); !why.empty()) {
         RS_LOGW(kTag, "cannot decode sound \"%s\": %s", file.c_str(), why.c_str());
     } else {
@@ -283,8 +290,8 @@ std::string mp3Truncation(const std::vector<std::uint8_t>& b) {
 void SilentAudio::playMusic(const std::string& file, bool /*loop*/) {
     m_state = MusicState::Stopped;
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes) || bytes.empty()) {
-        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    if (const std::string unread = readSound(file, AssetKind::Music, bytes); !unread.empty()) {
+        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), unread.c_str());
     } else if (!looksLikeMusic(bytes)) {
         RS_LOGW(kTag, "cannot decode music \"%s\": not an MP3, Ogg or WAV stream", file.c_str());
     } else if (const std::string why = mp3Truncation(bytes); !why.empty()) {

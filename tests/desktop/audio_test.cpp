@@ -179,7 +179,8 @@ TEST_F(SdlSound, ATruncatedMp3IsOneLineOfOursAndNothingOnStandardError) {
     testing::TempDir dir;
     for (const char* file : {"BG.mp3", "Button.mp3"}) {
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(readAsset(file, bytes));
+        std::string why;
+        ASSERT_TRUE(readAsset(file, AssetKind::Music, bytes, why)) << why;
         EXPECT_EQ(mp3Truncation(bytes), "") << file;  // the shipped sounds are whole
         bytes.resize(bytes.size() * 2 / 5);
         testing::writeFile(dir.file(file), std::string(bytes.begin(), bytes.end()));
