@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <mpg123.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,22 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/sdl/peak_limiter.h"
+
+// SDL_mixer decodes MP3 through libmpg123 and never asks it to be quiet, so a damaged stream
+// gets the decoder's own lines on standard error, besides ours. Its handles are all made here
+// first: this definition comes before the library's in the symbol search (SDL_mixer links
+// libmpg123 itself), makes the handle with the library's own, and sets it quiet.
+extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error) {
+    using New = mpg123_handle* (*)(const char*, int*);
+    static const auto made = reinterpret_cast<New>(::dlsym(RTLD_NEXT, "mpg123_new"));
+    if (made == nullptr) {
+        if (error != nullptr) *error = MPG123_ERR;
+        return nullptr;
+    }
+    mpg123_handle* handle = made(decoder, error);
+    if (handle != nullptr) mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    return handle;
+}
 
 namespace rs {
 
