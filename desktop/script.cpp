@@ -46,25 +46,6 @@ bool toFloat(std::string_view s, float& out) {
     return parseFinite(withoutPlus(s), out);
 }
 
-/// A word of the script for a message: bytes that are not printable ASCII as \xNN (a script
-/// must not send escapes to the terminal), and a long word cut short.
-std::string quoted(std::string_view s) {
-    constexpr std::size_t kMaxShown = 40;
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    if (s.size() > kMaxShown) out += "...";
-    return out + "\"";
-}
-
 struct Verb {
     const char* name;
     ScriptCommand::Kind kind;
