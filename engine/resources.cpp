@@ -1,7 +1,10 @@
 #include "engine/resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -35,11 +38,15 @@ bool pngSize(const std::uint8_t* data, std::size_t length, PixelSize& out) {
 }
 
 bool pngFileSize(const std::string& path, PixelSize& out) {
+    // Without blocking, as readAssetFile: a FIFO in a picture's place would hang the frame.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     std::uint8_t header[kPngHeaderBytes] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    return pngSize(header, static_cast<std::size_t>(in.gcount()), out);
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t got = regular ? ::pread(fd, header, sizeof header, 0) : -1;
+    ::close(fd);
+    return got > 0 && pngSize(header, static_cast<std::size_t>(got), out);
 }
 
 std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height) {

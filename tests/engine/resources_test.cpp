@@ -104,6 +104,12 @@ TEST_F(AssetDirTest, AssetsAreReadByNameUnderTheRoot) {
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
     EXPECT_FALSE(readAsset("fifo.png", AssetKind::Picture, bytes, why));
     EXPECT_EQ(why, "not a file");
+    // Nor when only its header is read, for its size.
+    PixelSize size;
+    EXPECT_FALSE(pngFileSize((dir / "fifo.png").string(), size));
+    testing::LogCapture log;
+    EXPECT_EQ(PngHeaderImageInfo(dir.string()).imageSize("fifo.png"), kPlaceholderImageSize);
+    EXPECT_EQ(log.count("fifo.png"), 1);
     const std::string big(100000, 'x');
     std::ofstream(dir / "big.bin", std::ios::binary) << big;
     ASSERT_TRUE(readAsset("big.bin", AssetKind::Sound, bytes, why));
