@@ -197,7 +197,8 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
         } else if (g.renderer == "gl") {
             out.renderer = Options::Renderer::Gl;
         } else {
-            error = "--renderer needs sdl or gl, not \"" + g.renderer + "\"";
+            // Qualified, or std::quoted would be found for a std::string.
+            error = "--renderer needs sdl or gl, not " + desktop::quoted(g.renderer);
             return false;
         }
     }

@@ -1,11 +1,12 @@
 #include "desktop/script.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "desktop/text.h"
@@ -44,25 +45,6 @@ bool toInt(std::string_view s, std::int64_t& out) {
 
 bool toFloat(std::string_view s, float& out) {
     return parseFinite(withoutPlus(s), out);
-}
-
-/// A word of the script for a message: bytes that are not printable ASCII as \xNN (a script
-/// must not send escapes to the terminal), and a long word cut short.
-std::string quoted(std::string_view s) {
-    constexpr std::size_t kMaxShown = 40;
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    if (s.size() > kMaxShown) out += "...";
-    return out + "\"";
 }
 
 struct Verb {
@@ -262,18 +244,29 @@ bool ScriptSource::open(const std::string& name, std::string& error) {
         m_stream = true;
         return true;
     }
-    const std::string problem = scriptFileProblem(name);
-    std::ifstream in;
-    if (problem.empty()) in.open(name, std::ios::binary);
-    if (!in.is_open()) {
-        error =
-            "cannot read script \"" + name + "\"" + (problem.empty() ? "" : " (" + problem + ")");
+    const auto unreadable = [&](const std::string& why) {
+        error = "cannot read script \"" + name + "\" (" + why + ")";
         return false;
+    };
+    if (const std::string problem = scriptFileProblem(name); !problem.empty()) {
+        return unreadable(problem);
     }
+    // Read through the descriptor, so that a read that fails says why instead of looking like
+    // the end of the file.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unreadable(std::strerror(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
     std::string text;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unreadable(std::strerror(errno));
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > kMaxScriptBytes) {
             error = "script \"" + name + "\" is larger than 64 MiB";
             return false;

@@ -8,7 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
+
+#include "engine/log.h"
 
 namespace rs {
 
@@ -35,6 +38,31 @@ std::string joined(const std::string& dir, std::string_view name) {
     if (path.back() != '/') path += '/';
     path += name;
     return path;
+}
+
+struct AssetLimit {
+    AssetKind kind;
+    const char* name;
+    std::uint64_t bytes;
+};
+
+// The largest file read for each kind of asset, far above the game's own (the largest, the
+// music, is under 1 MiB) and far below what would strain a phone's memory.
+constexpr std::array<AssetLimit, 5> kLimits{{
+    // A picture at the decoding limit (4096 x 4096) stored without compression is 64 MiB.
+    {AssetKind::Picture, "picture", std::uint64_t{80} << 20},
+    // Fonts with the glyphs of the largest scripts run to some tens of MiB.
+    {AssetKind::Font, "font", std::uint64_t{32} << 20},
+    {AssetKind::Particles, "particle description", std::uint64_t{8} << 20},
+    // An effect is decoded whole when first played: two minutes at 128 kbit/s.
+    {AssetKind::Sound, "sound", std::uint64_t{2} << 20},
+    // Music is kept whole while it plays: over a quarter of an hour at 128 kbit/s.
+    {AssetKind::Music, "music file", std::uint64_t{16} << 20},
+}};
+
+const AssetLimit& limitOf(AssetKind kind) {
+    return *std::find_if(kLimits.begin(), kLimits.end(),
+                         [kind](const AssetLimit& l) { return l.kind == kind; });
 }
 
 bool isRegularFile(const std::string& path) {
@@ -112,34 +140,72 @@ std::string assetPath(std::string_view name) {
     return joined(root(), resolveAsset(root(), name));
 }
 
-bool readAsset(std::string_view name, std::vector<std::uint8_t>& out) {
-    return readAssetFile(resolveAsset(root(), name), out);
+bool readAsset(std::string_view name, AssetKind kind, std::vector<std::uint8_t>& out,
+               std::string& why) {
+    return readAssetFile(resolveAsset(root(), name), kind, out, why);
 }
 
 std::string assetFilePath(std::string_view file) {
     return joined(root(), file);
 }
 
-bool readAssetFile(std::string_view file, std::vector<std::uint8_t>& out) {
+std::uint64_t assetSizeLimit(AssetKind kind) {
+    return limitOf(kind).bytes;
+}
+
+bool readAssetFile(std::string_view file, AssetKind kind, std::vector<std::uint8_t>& out,
+                   std::string& why) {
+    out.clear();
     const std::string path = assetFilePath(file);
     // Non-blocking open, so that a FIFO in an asset's place cannot hang the frame; only a
     // regular file is an asset.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a file";
+        return false;
+    }
+    const AssetLimit& limit = limitOf(kind);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > limit.bytes) {
+        why = formatString("%llu bytes, past the limit of %llu for a %s",
+                           static_cast<unsigned long long>(size),
+                           static_cast<unsigned long long>(limit.bytes), limit.name);
+        return false;
+    }
     // Whole blocks: a byte at a time through a stream buffer costs start-up milliseconds.
-    out.resize(static_cast<std::size_t>(st.st_size));
+    out.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     for (;;) {
-        if (got == out.size()) out.resize(out.size() + 4096);  // the file may have grown
+        if (got == out.size()) {
+            // The file has grown since, or tells no size (as some system files do): read on, but
+            // never past the limit.
+            if (got > limit.bytes) {
+                out.clear();
+                why = formatString("past the limit of %llu bytes for a %s",
+                                   static_cast<unsigned long long>(limit.bytes), limit.name);
+                return false;
+            }
+            out.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, limit.bytes + 1)));
+        }
         const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            out.clear();
             return false;
         }
         if (n == 0) break;

@@ -39,11 +39,20 @@ const std::string& shapeClass();
 std::string resolveAsset(const std::string& dir, std::string_view name, bool classVariant = true);
 /// Path of the file that stands for a named asset under the asset root.
 std::string assetPath(std::string_view name);
-/// Reads the whole file that stands for a named asset; false when it cannot be read.
-bool readAsset(std::string_view name, std::vector<std::uint8_t>& out);
+/// What an asset is read as. Each kind has a largest file (assetSizeLimit), checked from the
+/// file's size before anything is read: a file past it is refused as a damaged one is.
+enum class AssetKind { Picture, Font, Particles, Sound, Music };
+/// The largest file of a kind that is read, in bytes.
+std::uint64_t assetSizeLimit(AssetKind kind);
+
+/// Reads the whole file that stands for a named asset of a kind. False when it cannot be read
+/// or is larger than its kind's limit; `why` then says which, for the one line that reports it.
+bool readAsset(std::string_view name, AssetKind kind, std::vector<std::uint8_t>& out,
+               std::string& why);
 /// The same for a file already resolved (a picture's file): its own path, no variant looked for.
 std::string assetFilePath(std::string_view file);
-bool readAssetFile(std::string_view file, std::vector<std::uint8_t>& out);
+bool readAssetFile(std::string_view file, AssetKind kind, std::vector<std::uint8_t>& out,
+                   std::string& why);
 
 /// Whether a node scaled by (scaleX, scaleY) squeezes its picture the way the current class
 /// squeezes the base pictures: its width over height is nearer the class's squeeze than 1,

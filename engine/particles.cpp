@@ -340,9 +340,10 @@ ParticleSystem::~ParticleSystem() = default;
 std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) {
     auto system = std::make_unique<ParticleSystem>();
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes)) {
-        RS_LOGE(kTag, "cannot read particle description \"%s\": the emitter stays empty",
-                file.c_str());
+    std::string why;
+    if (!readAsset(file, AssetKind::Particles, bytes, why)) {
+        RS_LOGE(kTag, "cannot read particle description \"%s\" (%s): the emitter stays empty",
+                file.c_str(), why.c_str());
         return system;
     }
     system->loadDescription(
@@ -351,7 +352,6 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) 
 }
 
 bool ParticleSystem::loadDescription(std::string_view xml, const std::string& sourceName) {
-    constexpr std::size_t kMaxDescriptionBytes = 8u << 20;
     constexpr std::size_t kMaxTextureBytes = 16u << 20;
     constexpr int kMaxParticles = 10000;
 
@@ -368,7 +368,11 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
                 sourceName.c_str(), why.c_str());
         return false;
     };
-    if (xml.size() > kMaxDescriptionBytes) return fail("larger than 8 MiB");
+    // Descriptions handed over whole (not read from a file) are held to the file's limit too.
+    if (const std::uint64_t limit = assetSizeLimit(AssetKind::Particles); xml.size() > limit) {
+        return fail(formatString("%zu bytes, past the limit of %llu", xml.size(),
+                                 static_cast<unsigned long long>(limit)));
+    }
 
     Description d;
     std::string error;
@@ -445,7 +449,9 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
     }
     const std::string embedded = d.text("textureImageData");
     std::vector<std::uint8_t> probe;
-    const bool fileThere = !textureFile.empty() && readAsset(textureFile, probe);
+    std::string unread;  // the picture cache reports it, when it is the texture
+    const bool fileThere =
+        !textureFile.empty() && readAsset(textureFile, AssetKind::Picture, probe, unread);
     if (!embedded.empty() && !fileThere) {
         if (embedded.size() > kMaxTextureBytes) return fail("\"textureImageData\" is too large");
         std::vector<std::uint8_t> raw;
@@ -458,12 +464,11 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
         } else {
             png = std::move(raw);
         }
-        Size size;
+        PixelSize size;
         if (!pngSize(png.data(), png.size(), size)) {
             return fail("\"textureImageData\" is not a PNG picture");
         }
-        const std::string refusal = pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
-                                                       static_cast<std::uint64_t>(size.height));
+        const std::string refusal = pictureSizeRefusal(size);
         if (!refusal.empty()) return fail("\"textureImageData\" is " + refusal);
         const std::string key = sourceName + "#textureImageData";
         if (!Director::get().images().addImageData(key, png)) {

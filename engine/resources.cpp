@@ -1,7 +1,10 @@
 #include "engine/resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -19,7 +22,7 @@ std::uint32_t readBigEndian(const std::uint8_t* p) {
 
 }  // namespace
 
-bool pngSize(const std::uint8_t* data, std::size_t length, Size& out) {
+bool pngSize(const std::uint8_t* data, std::size_t length, PixelSize& out) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (data == nullptr || length < kPngHeaderBytes) return false;
     for (std::size_t i = 0; i < 8; ++i) {
@@ -30,16 +33,20 @@ bool pngSize(const std::uint8_t* data, std::size_t length, Size& out) {
     const std::uint32_t height = readBigEndian(data + 20);
     // The format caps both sides at 2^31 - 1; zero is invalid.
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
-    out = Size{static_cast<float>(width), static_cast<float>(height)};
+    out = PixelSize{width, height};
     return true;
 }
 
-bool pngFileSize(const std::string& path, Size& out) {
+bool pngFileSize(const std::string& path, PixelSize& out) {
+    // Without blocking, as readAssetFile: a FIFO in a picture's place would hang the frame.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     std::uint8_t header[kPngHeaderBytes] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    return pngSize(header, static_cast<std::size_t>(in.gcount()), out);
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t got = regular ? ::pread(fd, header, sizeof header, 0) : -1;
+    ::close(fd);
+    return got > 0 && pngSize(header, static_cast<std::size_t>(got), out);
 }
 
 std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height) {
@@ -61,19 +68,18 @@ Size PngHeaderImageInfo::imageSize(const std::string& file) {
 
     // Already the file to show (a sprite chooses it): no variant is looked for here.
     const std::string path = m_dir.empty() ? file : m_dir + "/" + file;
-    Size size;
-    if (!pngFileSize(path, size)) {
+    PixelSize pixels;
+    Size size = kPlaceholderImageSize;
+    if (!pngFileSize(path, pixels)) {
         RS_LOGE("engine", "cannot read picture \"%s\": using a %gx%g placeholder", file.c_str(),
                 static_cast<double>(kPlaceholderImageSize.width),
                 static_cast<double>(kPlaceholderImageSize.height));
-        size = kPlaceholderImageSize;
-    } else if (const std::string refusal = pictureSizeRefusal(
-                   static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height));
-               !refusal.empty()) {
+    } else if (const std::string refusal = pictureSizeRefusal(pixels); !refusal.empty()) {
         // As the drawing backends refuse it, so headless layouts match theirs.
         RS_LOGE("engine", "picture \"%s\" is %s: using a placeholder", file.c_str(),
                 refusal.c_str());
-        size = kPlaceholderImageSize;
+    } else {
+        size = pixels.size();
     }
     // Remembered either way, so a missing picture is reported once.
     m_sizes[file] = size;
@@ -82,14 +88,10 @@ Size PngHeaderImageInfo::imageSize(const std::string& file) {
 
 bool PngHeaderImageInfo::addImageData(const std::string& key,
                                       const std::vector<std::uint8_t>& bytes) {
-    Size size;
-    if (!pngSize(bytes.data(), bytes.size(), size)) return false;
-    if (!pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
-                            static_cast<std::uint64_t>(size.height))
-             .empty()) {
-        return false;
-    }
-    m_sizes[key] = size;
+    PixelSize pixels;
+    if (!pngSize(bytes.data(), bytes.size(), pixels)) return false;
+    if (!pictureSizeRefusal(pixels).empty()) return false;
+    m_sizes[key] = pixels.size();
     return true;
 }
 

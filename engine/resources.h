@@ -48,11 +48,19 @@ private:
     std::map<std::string, Size> m_sizes;
 };
 
+/// A picture's width and height in whole pixels, as its header gives them (a float holds
+/// whole numbers exactly only up to 2^24).
+struct PixelSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Size size() const { return Size{static_cast<float>(width), static_cast<float>(height)}; }
+};
+
 /// Reads width and height from PNG bytes; false when they are not a PNG.
-bool pngSize(const std::uint8_t* data, std::size_t length, Size& out);
+bool pngSize(const std::uint8_t* data, std::size_t length, PixelSize& out);
 /// The same from the header of the file at `path`, reading nothing more; false when it cannot
 /// be read or is not a PNG.
-bool pngFileSize(const std::string& path, Size& out);
+bool pngFileSize(const std::string& path, PixelSize& out);
 
 /// The largest picture decoded (files, embedded textures, text): at most this many pixels a
 /// side, the largest texture common phone GPUs take...
@@ -62,6 +70,9 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{4096} * 4096;
 /// Empty when a picture of `width` x `height` pixels may be decoded; else why not, for the
 /// one line that reports it. Checked from the header, before anything is allocated.
 std::string pictureSizeRefusal(std::uint64_t width, std::uint64_t height);
+inline std::string pictureSizeRefusal(PixelSize size) {
+    return pictureSizeRefusal(size.width, size.height);
+}
 
 /// Text size estimate without a font: each character 0.55 em wide, one line 1.2 em high.
 class ApproximateFontMetrics : public FontMetrics {

@@ -7,7 +7,7 @@ set -euo pipefail
 
 ROWSHIFT_PLAY_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libmpg123-dev
     libpugixml-dev zlib1g-dev libpng-dev libcli11-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )

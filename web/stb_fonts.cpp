@@ -118,13 +118,15 @@ StbFonts::Font* StbFonts::font(const std::string& fontFile) {
     if (it != m_fonts.end()) return it->second->missing ? nullptr : it->second.get();
     auto f = std::make_unique<Font>();
     std::vector<std::uint8_t> bytes;
+    std::string why;
     if (!assetExists(fontFile)) {
         // Its download failed, which the page's loader has already reported.
         f->missing = true;
         RS_LOGD(kTag, "font \"%s\" is not there: its text shows as placeholders", fontFile.c_str());
-    } else if (!readAsset(fontFile, bytes) || bytes.empty()) {
+    } else if (!readAsset(fontFile, AssetKind::Font, bytes, why) || bytes.empty()) {
         f->missing = true;
-        RS_LOGE(kTag, "cannot read font \"%s\": its text shows as placeholders", fontFile.c_str());
+        RS_LOGE(kTag, "cannot read font \"%s\" (%s): its text shows as placeholders",
+                fontFile.c_str(), why.empty() ? "empty" : why.c_str());
     } else {
         f->bytes.assign(bytes.begin(), bytes.end());
         const int offset = stbtt_GetFontOffsetForIndex(f->bytes.data(), 0);

@@ -88,10 +88,15 @@ const RgbaPicture& StbPictures::picture(const std::string& file) {
     if (it != m_pictures.end()) return it->second.placeholder ? m_placeholder : it->second;
     RgbaPicture& slot = m_pictures[file];
     std::vector<std::uint8_t> bytes;
+    std::string why;
     if (!pictureFileExists(file)) {
         RS_LOGD(kTag, "picture \"%s\" is not there: a placeholder is shown", file.c_str());
         slot.placeholder = true;
-    } else if (!readAssetFile(file, bytes) || !decode(bytes, slot)) {
+    } else if (!readAssetFile(file, AssetKind::Picture, bytes, why)) {
+        RS_LOGE(kTag, "cannot read picture \"%s\" (%s): a placeholder is shown", file.c_str(),
+                why.c_str());
+        slot.placeholder = true;
+    } else if (!decode(bytes, slot)) {
         RS_LOGE(kTag, "cannot decode picture \"%s\": a placeholder is shown", file.c_str());
         slot.placeholder = true;
     }
@@ -103,11 +108,10 @@ Size StbPictures::imageSize(const std::string& file) {
     // before its scale may choose the class's variant, and that base need never be decoded.
     if (m_pictures.find(file) == m_pictures.end()) {
         if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
-        Size size;
+        PixelSize size;
         if (pngFileSize(assetFilePath(file), size) && size.width <= kMaxSide &&
             size.height <= kMaxSide) {
-            m_headerSizes.emplace(file, size);
-            return size;
+            return m_headerSizes.emplace(file, size.size()).first->second;
         }
     }
     const RgbaPicture& p = picture(file);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <mpg123.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,22 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/sdl/peak_limiter.h"
+
+// SDL_mixer decodes MP3 through libmpg123 and never asks it to be quiet, so a damaged stream
+// gets the decoder's own lines on standard error, besides ours. Its handles are all made here
+// first: this definition comes before the library's in the symbol search (SDL_mixer links
+// libmpg123 itself), makes the handle with the library's own, and sets it quiet.
+extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error) {
+    using New = mpg123_handle* (*)(const char*, int*);
+    static const auto made = reinterpret_cast<New>(::dlsym(RTLD_NEXT, "mpg123_new"));
+    if (made == nullptr) {
+        if (error != nullptr) *error = MPG123_ERR;
+        return nullptr;
+    }
+    mpg123_handle* handle = made(decoder, error);
+    if (handle != nullptr) mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    return handle;
+}
 
 namespace rs {
 
@@ -27,6 +44,13 @@ constexpr int kVoiceVolume = MIX_MAX_VOLUME / kVoices;
 constexpr float kMakeup = 0.6f * static_cast<float>(MIX_MAX_VOLUME) / kVoiceVolume;
 /// Nothing leaves the mix above -1 dBFS.
 constexpr float kCeiling = 0.891f;
+
+/// Reads a sound or music file: "" when it is there and not empty, else why not, with its path.
+std::string readSound(const std::string& file, AssetKind kind, std::vector<std::uint8_t>& bytes) {
+    std::string why;
+    if (readAsset(file, kind, bytes, why) && bytes.empty()) why = "empty";
+    return why.empty() ? why : assetPath(file) + ": " + why;
+}
 
 // ALSA writes its own complaints to standard error when it finds no sound card, eight lines
 // before SDL gives up on it. Its error handler is set through the library SDL itself loads
@@ -133,8 +157,8 @@ bool SdlAudio::startMusic(const std::string& file, bool loop) {
     if (m_music != nullptr) Mix_FreeMusic(m_music);
     m_music = nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes) || bytes.empty()) {
-        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    if (const std::string why = readSound(file, AssetKind::Music, bytes); !why.empty()) {
+        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), why.c_str());
         return false;
     }
     // The decoder prints its own warning for a truncated stream: say it once, ourselves.
@@ -176,8 +200,8 @@ Mix_Chunk* SdlAudio::chunk(const std::string& file) {
     if (it != m_chunks.end()) return it->second;
     Mix_Chunk* c = nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes) || bytes.empty()) {
-        RS_LOGW(kTag, "cannot read sound \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    if (const std::string unread = readSound(file, AssetKind::Sound, bytes); !unread.empty()) {
+        RS_LOGW(kTag, "cannot read sound \"%s\" (%s)", file.c_str(), unread.c_str());
     } else if (const std::string why = mp3Truncation(bytes); !why.empty()) {
         RS_LOGW(kTag, "cannot decode sound \"%s\": %s", file.c_str(), why.c_str());
     } else {
@@ -283,8 +307,8 @@ std::string mp3Truncation(const std::vector<std::uint8_t>& b) {
 void SilentAudio::playMusic(const std::string& file, bool /*loop*/) {
     m_state = MusicState::Stopped;
     std::vector<std::uint8_t> bytes;
-    if (!readAsset(file, bytes) || bytes.empty()) {
-        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), assetPath(file).c_str());
+    if (const std::string unread = readSound(file, AssetKind::Music, bytes); !unread.empty()) {
+        RS_LOGW(kTag, "cannot read music \"%s\" (%s)", file.c_str(), unread.c_str());
     } else if (!looksLikeMusic(bytes)) {
         RS_LOGW(kTag, "cannot decode music \"%s\": not an MP3, Ogg or WAV stream", file.c_str());
     } else if (const std::string why = mp3Truncation(bytes); !why.empty()) {

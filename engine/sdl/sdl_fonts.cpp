@@ -46,10 +46,16 @@ TTF_Font* SdlFontCache::font(const std::string& fontFile, int pixelSize) {
         it = m_fonts.emplace(fontFile, FontData{}).first;
         FontData& data = it->second;
         std::vector<std::uint8_t> bytes;
-        if (!m_ready || !readAsset(fontFile, bytes) || bytes.empty()) {
+        std::string why;
+        if (!m_ready) {
+            why = "the font library did not start";
+        } else if (readAsset(fontFile, AssetKind::Font, bytes, why) && bytes.empty()) {
+            why = "empty";
+        }
+        if (!why.empty()) {
             data.missing = true;
-            RS_LOGE(kTag, "cannot read font \"%s\" (%s): its text shows as placeholders",
-                    fontFile.c_str(), assetPath(fontFile).c_str());
+            RS_LOGE(kTag, "cannot read font \"%s\" (%s: %s): its text shows as placeholders",
+                    fontFile.c_str(), assetPath(fontFile).c_str(), why.c_str());
         } else {
             data.bytes.assign(bytes.begin(), bytes.end());
         }

@@ -79,9 +79,9 @@ const SdlImageCache::Picture& SdlImageCache::picture(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     Picture p = m_placeholder;
     std::string why;
-    if (!readAssetFile(file, bytes) || bytes.empty()) {
-        RS_LOGE(kTag, "cannot read picture \"%s\" (%s): showing a placeholder", file.c_str(),
-                assetFilePath(file).c_str());
+    if (!readAssetFile(file, AssetKind::Picture, bytes, why) || bytes.empty()) {
+        RS_LOGE(kTag, "cannot read picture \"%s\" (%s: %s): showing a placeholder", file.c_str(),
+                assetFilePath(file).c_str(), why.empty() ? "empty" : why.c_str());
     } else {
         ++m_decodes;
         if (!decode(bytes, p, why)) {
@@ -99,15 +99,14 @@ const SdlImageCache::Picture* SdlImageCache::find(std::string_view key) const {
 }
 
 bool SdlImageCache::decode(const std::vector<std::uint8_t>& bytes, Picture& out, std::string& why) {
-    Size size;
+    PixelSize size;
     if (!pngSize(bytes.data(), bytes.size(), size)) {
         why = "not a PNG picture";
         return false;
     }
     // The size comes from the header, before anything is allocated: a few kilobytes can claim
     // a picture of gigabytes.
-    why = pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
-                             static_cast<std::uint64_t>(size.height));
+    why = pictureSizeRefusal(size);
     if (!why.empty()) return false;
     PngImage png;
     if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
@@ -136,13 +135,9 @@ Size SdlImageCache::imageSize(const std::string& file) {
     // before its scale may choose the class's variant, and that base need never be decoded.
     if (find(file) == nullptr) {
         if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
-        Size size;
-        if (pngFileSize(assetFilePath(file), size) &&
-            pictureSizeRefusal(static_cast<std::uint64_t>(size.width),
-                               static_cast<std::uint64_t>(size.height))
-                .empty()) {
-            m_headerSizes.emplace(file, size);
-            return size;
+        PixelSize size;
+        if (pngFileSize(assetFilePath(file), size) && pictureSizeRefusal(size).empty()) {
+            return m_headerSizes.emplace(file, size.size()).first->second;
         }
     }
     // Missing, not a PNG or too large: decoding reports it once and gives the placeholder.

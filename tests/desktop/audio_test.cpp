@@ -1,6 +1,7 @@
 // Sound through SDL2_mixer: on SDL's dummy audio driver, rendered to a file through its disk
 // driver, and with no device at all; the limiter at the end of the mix on its own.
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ TEST_F(SdlSound, ATruncatedMp3IsOneLineOfOursAndNothingOnStandardError) {
     testing::TempDir dir;
     for (const char* file : {"BG.mp3", "Button.mp3"}) {
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(readAsset(file, bytes));
+        std::string why;
+        ASSERT_TRUE(readAsset(file, AssetKind::Music, bytes, why)) << why;
         EXPECT_EQ(mp3Truncation(bytes), "") << file;  // the shipped sounds are whole
         bytes.resize(bytes.size() * 2 / 5);
         testing::writeFile(dir.file(file), std::string(bytes.begin(), bytes.end()));
@@ -203,6 +205,42 @@ TEST_F(SdlSound, ATruncatedMp3IsOneLineOfOursAndNothingOnStandardError) {
     EXPECT_EQ(log.count("BG.mp3"), 2);  // the device's and the headless one's
     EXPECT_EQ(log.count("Button.mp3"), 1);
     EXPECT_EQ(log.lines().size(), 3u);
+}
+
+// Random bytes inside a stream that starts well: the decoder would say so in lines of its own,
+// on the frame's thread as it loads and on the audio thread as it plays. It says nothing.
+TEST_F(SdlSound, ADamagedMp3BodyPrintsNothingOfTheDecodersOwn) {
+    testing::TempDir dir;
+    std::uint32_t noise = 12345;
+    for (const char* file : {"BG.mp3", "Button.mp3"}) {
+        std::string bytes = testing::readFile(std::string(ROWSHIFT_ASSET_DIR "/") + file);
+        ASSERT_GT(bytes.size(), 1000u);
+        // The first frame's header stays, so both still open as MP3 streams.
+        for (std::size_t i = 400; i < bytes.size(); ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            bytes[i] = static_cast<char>(noise >> 24);
+        }
+        testing::writeFile(dir.file(file), bytes);
+    }
+    setAssetRoot(dir.path());
+    const std::string mix = dir.file("mix.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", mix.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // The disk driver announces itself on standard error: only the decoder is heard here.
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+    testing::LogCapture ours;  // taken from standard error, which then holds only the libraries'
+    ::testing::internal::CaptureStderr();
+    {
+        SdlAudio audio;
+        ASSERT_TRUE(audio.hasDevice());
+        audio.playMusic("BG.mp3", false);
+        audio.playEffect("Button.mp3", false, 1.0f, 0.0f, 1.0f);
+        // Half a second of the music, damaged all through, decoded as it plays.
+        ASSERT_TRUE(audio.waitUntilMixed(audio.mixReport().frames + 22050));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    SDL_LogResetPriorities();
 }
 
 TEST_F(SdlSound, NoDeviceIsOneWarningAndSilence) {

@@ -261,6 +261,26 @@ TEST(Options, DefaultsAndEveryFlag) {
     EXPECT_TRUE(o.help);
 }
 
+// A refused value is shown as a refused script word is: escapes made harmless, cut short.
+TEST(Options, ARefusedRendererIsShownEscapedAndCutShort) {
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"vulkan", "\"vulkan\""},
+        {"\x1b[2Jgl\x07", "\"\\x1b[2Jgl\\x07\""},
+        {std::string(3000, 'g'), "\"" + std::string(40, 'g') + "...\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Options o;
+        std::string error;
+        EXPECT_FALSE(parseOptions({"--renderer", c.value}, o, error));
+        EXPECT_EQ(error, "--renderer needs sdl or gl, not " + c.shown);
+    }
+}
+
 TEST(Options, BadFlagsAreRefused) {
     struct Case {
         std::vector<std::string> args;

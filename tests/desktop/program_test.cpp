@@ -361,6 +361,7 @@ TEST(Program, AScriptThatIsNotAFileOrAFifoIsRefusedWithCode1) {
         {"a-folder", "a folder"},
         {"missing.txt", "No such file"},
         {"/dev/null", "not a file or a FIFO"},
+        {"/proc/self/mem", "Input/output error"},  // a file whose every read fails
     };
     for (const auto& [path, why] : kNotScripts) {
         SCOPED_TRACE(path);

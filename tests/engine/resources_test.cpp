@@ -82,7 +82,7 @@ TEST(ImageDataTest, AddImageDataAcceptsOnlyPngBytes) {
     EXPECT_TRUE(images.addImageData("inline-key", pngHeader(7, 9)));
     EXPECT_EQ(images.imageSize("inline-key"), (Size{7.0f, 9.0f}));
     EXPECT_FALSE(images.addImageData("junk", {1, 2, 3}));
-    Size out;
+    PixelSize out;
     EXPECT_FALSE(pngSize(nullptr, 0, out));
 }
 
@@ -91,20 +91,76 @@ TEST_F(AssetDirTest, AssetsAreReadByNameUnderTheRoot) {
     const std::string previous = assetRoot();
     setAssetRoot(dir.string());
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(readAsset("data.txt", bytes));
+    std::string why;
+    EXPECT_TRUE(readAsset("data.txt", AssetKind::Particles, bytes, why));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'h', 'i'}));
-    EXPECT_FALSE(readAsset("nothing.txt", bytes));
+    EXPECT_FALSE(readAsset("nothing.txt", AssetKind::Particles, bytes, why));
+    EXPECT_EQ(why, "No such file or directory");
     // Only a regular file is an asset: a folder or a FIFO in its place must neither throw nor
     // block the frame.
     std::filesystem::create_directory(dir / "folder.png");
-    EXPECT_FALSE(readAsset("folder.png", bytes));
+    EXPECT_FALSE(readAsset("folder.png", AssetKind::Picture, bytes, why));
+    EXPECT_EQ(why, "not a file");
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
-    EXPECT_FALSE(readAsset("fifo.png", bytes));
+    EXPECT_FALSE(readAsset("fifo.png", AssetKind::Picture, bytes, why));
+    EXPECT_EQ(why, "not a file");
+    // Nor when only its header is read, for its size.
+    PixelSize size;
+    EXPECT_FALSE(pngFileSize((dir / "fifo.png").string(), size));
+    testing::LogCapture log;
+    EXPECT_EQ(PngHeaderImageInfo(dir.string()).imageSize("fifo.png"), kPlaceholderImageSize);
+    EXPECT_EQ(log.count("fifo.png"), 1);
     const std::string big(100000, 'x');
     std::ofstream(dir / "big.bin", std::ios::binary) << big;
-    ASSERT_TRUE(readAsset("big.bin", bytes));
+    ASSERT_TRUE(readAsset("big.bin", AssetKind::Sound, bytes, why));
     EXPECT_EQ(bytes.size(), big.size());
     EXPECT_EQ(assetPath("x.png"), (dir / "x.png").string());
+    setAssetRoot(previous);
+}
+
+// Each kind is read up to its own limit and refused one byte past it, from the file's size:
+// the files are sparse, so a file of any size costs nothing to make, and nothing of a refused
+// one is read.
+TEST_F(AssetDirTest, EachKindIsReadUpToItsLimitAndRefusedPastItBeforeAnythingIsRead) {
+    struct Case {
+        AssetKind kind;
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {AssetKind::Picture, "Ball_1.png", "for a picture"},
+        {AssetKind::Font, "Perfectly Together.otf", "for a font"},
+        {AssetKind::Particles, "snow_fall.plist", "for a particle description"},
+        {AssetKind::Sound, "Button.mp3", "for a sound"},
+        {AssetKind::Music, "BG.mp3", "for a music file"},
+    };
+    const std::string previous = assetRoot();
+    setAssetRoot(dir.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::uint64_t limit = assetSizeLimit(c.kind);
+        // The game's own file of the kind is far inside it.
+        EXPECT_LT(std::filesystem::file_size(std::string(ROWSHIFT_ASSET_DIR "/") + c.file) * 8,
+                  limit);
+        const std::filesystem::path path = dir / c.file;
+        write(c.file, {});
+        std::vector<std::uint8_t> bytes{1, 2, 3};
+        std::string why;
+        // (Under 2 GiB: the WebAssembly build cannot make a larger file.)
+        for (const std::uint64_t size : {limit + 1, limit * 16}) {
+            std::filesystem::resize_file(path, size);
+            EXPECT_FALSE(readAsset(c.file, c.kind, bytes, why));
+            EXPECT_EQ(why, std::to_string(size) + " bytes, past the limit of " +
+                               std::to_string(limit) + " " + c.says);
+            EXPECT_TRUE(bytes.empty());
+            std::filesystem::resize_file(path, 0);
+        }
+        std::filesystem::resize_file(path, limit);
+        ASSERT_TRUE(readAsset(c.file, c.kind, bytes, why)) << why;
+        EXPECT_EQ(bytes.size(), limit);
+        bytes = {};
+        std::filesystem::remove(path);
+    }
     setAssetRoot(previous);
 }
 
@@ -171,10 +227,11 @@ TEST_F(AssetDirTest, TheResolverPrefersTheClassVariantAndFallsBackToTheBase) {
     EXPECT_EQ(images.imageSize("line.png"), (Size{48, 520}));
     // Whole files by name go through the resolver.
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(readAsset("music.mp3", bytes));
+    std::string why;
+    ASSERT_TRUE(readAsset("music.mp3", AssetKind::Music, bytes, why));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "narrow");
     setShapeClass("9x20");
-    ASSERT_TRUE(readAsset("music.mp3", bytes));
+    ASSERT_TRUE(readAsset("music.mp3", AssetKind::Music, bytes, why));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "base");
     setShapeClass("");
     setAssetRoot(previous);

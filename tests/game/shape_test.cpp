@@ -27,9 +27,9 @@ rs::Size fileSize(const std::string& name) {
     std::ifstream in(std::string(ROWSHIFT_ASSET_DIR) + "/" + name, std::ios::binary);
     std::uint8_t header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    rs::Size size;
+    rs::PixelSize size;
     EXPECT_TRUE(rs::pngSize(header, static_cast<std::size_t>(in.gcount()), size)) << name;
-    return size;
+    return size.size();
 }
 
 class ShapeTouch : public PuzzleTest {};

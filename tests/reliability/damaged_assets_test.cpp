@@ -1,10 +1,11 @@
 // The game with damaged assets, through the real SDL2 picture, font and drawing backends: every
-// picture missing or truncated in turn, a font that is not a font, a broken snowfall, no asset
-// folder at all. Each damage is one clear log line per file, and a tour through the menu, the
-// introduction, a game and its result panel still completes.
+// picture missing, truncated, a FIFO or past its size limit in turn, a font that is not a font, a
+// broken snowfall, no asset folder at all. Each damage is one clear log line per file, and a tour
+// through the menu, the introduction, a game and its result panel still completes.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -82,13 +83,31 @@ void text(const std::string& path) {
     writeFile(path, "this is not what its name says\n");
 }
 
+/// A FIFO, which nothing writes: opening it to read would wait for ever.
+void fifo(const std::string& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+/// One byte larger than its kind's limit, and sparse: nothing to write, and nothing is read.
+void pastItsLimit(const std::string& path) {
+    const std::string extension = fs::path(path).extension().string();
+    const AssetKind kind = extension == ".png"   ? AssetKind::Picture
+                           : extension == ".otf" ? AssetKind::Font
+                                                 : AssetKind::Particles;
+    writeFile(path, "");
+    fs::resize_file(path, assetSizeLimit(kind) + 1);
+}
+
 struct Damage {
     const char* how;
     void (*apply)(const std::string& path);
+    const char* says = "";  // what each line says of it
 };
 constexpr Damage kMissing{"missing", missing};
 constexpr Damage kTruncated{"truncated", truncated};
 constexpr Damage kText{"text", text};
+constexpr Damage kFifo{"a FIFO", fifo};
+constexpr Damage kPastItsLimit{"past its limit", pastItsLimit, "bytes, past the limit of"};
 
 /// The game on the SDL2 backends, drawing off-screen, driven through every screen.
 class Tour {
@@ -228,6 +247,12 @@ protected:
             return l.find("\"" + file + "\"") != std::string::npos;
         }));
     }
+
+    static void eachSays(const std::vector<std::string>& lines, const Damage& damage) {
+        for (const std::string& line : lines) {
+            EXPECT_NE(line.find(damage.says), std::string::npos) << line;
+        }
+    }
 };
 
 TEST_F(DamagedAssetsTest, IntactAssetsLogNothing) {
@@ -236,38 +261,56 @@ TEST_F(DamagedAssetsTest, IntactAssetsLogNothing) {
 
 // Every picture the game has is used by the tour, so each damaged one shows exactly once; all
 // of them at once is the hardest case for the layout (every hit box a placeholder's).
-TEST_F(DamagedAssetsTest, EveryPictureMissingTruncatedOrTextIsOneLineEach) {
+TEST_F(DamagedAssetsTest, EveryPictureMissingTruncatedTextOrTooLargeIsOneLineEach) {
     const std::vector<std::string> pictures = assetNames(".png");
     ASSERT_GE(pictures.size(), 25u);
-    for (const Damage& damage : {kMissing, kTruncated, kText}) {
+    for (const Damage& damage : {kMissing, kTruncated, kText, kPastItsLimit}) {
         SCOPED_TRACE(damage.how);
         DamagedAssets assets(pictures, damage.apply);
         const std::vector<std::string> lines = tour(assets.path());
         EXPECT_EQ(lines.size(), pictures.size()) << ::testing::PrintToString(lines);
+        eachSays(lines, damage);
         for (const std::string& picture : pictures) EXPECT_EQ(naming(lines, picture), 1) << picture;
     }
 }
 
+// Nothing waits on a FIFO that nothing writes: not the picture's size from its header, nor its
+// pixels. The snowfall refuses a texture that is not a file as its own fault, once a menu.
+TEST_F(DamagedAssetsTest, EveryPictureAFifoIsOneLineEachAndNeverWaitedFor) {
+    const std::vector<std::string> pictures = assetNames(".png");
+    DamagedAssets assets(pictures, fifo);
+    int menus = 0;
+    const std::vector<std::string> lines = tour(assets.path(), &menus);
+    EXPECT_EQ(lines.size(), pictures.size() - 1 + static_cast<std::size_t>(menus))
+        << ::testing::PrintToString(lines);
+    for (const std::string& picture : pictures) {
+        EXPECT_EQ(naming(lines, picture), picture == "snowflake.png" ? 0 : 1) << picture;
+    }
+    EXPECT_EQ(naming(lines, "snow_fall.plist"), menus);
+}
+
 TEST_F(DamagedAssetsTest, AFontThatIsNotAFontIsOneLine) {
     const std::string font = "Perfectly Together.otf";
-    for (const Damage& damage : {kMissing, kText, kTruncated}) {
+    for (const Damage& damage : {kMissing, kText, kTruncated, kFifo, kPastItsLimit}) {
         SCOPED_TRACE(damage.how);
         DamagedAssets assets({font}, damage.apply);
         const std::vector<std::string> lines = tour(assets.path());
         EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        eachSays(lines, damage);
         EXPECT_EQ(naming(lines, font), 1);
     }
 }
 
 // The menu reads its snowfall each time it is built: one line each time, and no snow.
 TEST_F(DamagedAssetsTest, ABrokenSnowfallIsOneLineForEachMenu) {
-    for (const Damage& damage : {kMissing, kTruncated}) {
+    for (const Damage& damage : {kMissing, kTruncated, kFifo, kPastItsLimit}) {
         SCOPED_TRACE(damage.how);
         DamagedAssets assets({"snow_fall.plist"}, damage.apply);
         int menus = 0;
         const std::vector<std::string> lines = tour(assets.path(), &menus);
         EXPECT_EQ(menus, 2);
         EXPECT_EQ(static_cast<int>(lines.size()), menus) << ::testing::PrintToString(lines);
+        eachSays(lines, damage);
         EXPECT_EQ(naming(lines, "snow_fall.plist"), menus);
     }
 }

@@ -1,7 +1,9 @@
 // Pictures whose header claims huge dimensions are refused before anything is decoded: picture
-// files, an emitter's embedded texture and text pictures. CTest runs this program under a
-// memory limit (see CMakeLists.txt), so a decode of the claimed size fails the run. Also: a
-// truncated picture gives exactly one line, and nothing from the decoder on standard error.
+// files, an emitter's embedded texture and text pictures; and files of every kind of asset
+// larger than their kind's limit are refused before anything is read. CTest runs this program
+// under a memory limit (see CMakeLists.txt), so a decode of the claimed size, or a read of the
+// whole file, fails the run. Also: a truncated picture gives exactly one line, and nothing from
+// the decoder on standard error.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/particles.h"
+#include "engine/sdl/sdl_audio.h"
 #include "engine/sdl/sdl_fonts.h"
 #include "engine/sdl/sdl_images.h"
 #include "tests/reliability/files.h"
@@ -112,7 +117,8 @@ TEST_F(PictureLimit, APictureFilePastTheLimitIsRefusedFromItsHeader) {
         {65535, 65535, true},  // 17 GB: the out-of-memory killer before
         {kMaxPictureSide + 1, 1, true},
         {1, kMaxPictureSide + 1, true},
-        {4097, 4097, true},  // each side allowed, too many pixels in all
+        {4097, 4097, true},   // each side allowed, too many pixels in all
+        {1, 16777217, true},  // one more than a float holds exactly: said as it is
         {kMaxPictureSide, 2, false},
         {1, 1, false},
     };
@@ -145,7 +151,55 @@ TEST_F(PictureLimit, APictureFilePastTheLimitIsRefusedFromItsHeader) {
     PngHeaderImageInfo headers(m_folder.path());
     m_log.clear();
     EXPECT_EQ(headers.imageSize("40000x40000.png").width, kPlaceholderImageSize.width);
-    EXPECT_EQ(m_log.count("past the limit"), 1);
+    EXPECT_EQ(headers.imageSize("1x16777217.png").width, kPlaceholderImageSize.width);
+    EXPECT_EQ(m_log.count("past the limit"), 2);
+    EXPECT_EQ(m_log.count("1 x 16777217 pixels"), 1);
+}
+
+// Each kind's reader, on a sparse file of 2 GiB in the asset's place: one line naming the
+// file and the limit, and the placeholder, no text or silence, without reading the file.
+TEST_F(PictureLimit, AnAssetFilePastItsKindsLimitIsOneLineAndNeverRead) {
+    const std::string names[] = {"huge.png", "huge.otf", "huge.plist", "huge-sound.mp3",
+                                 "huge-music.mp3"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(writeFile(m_folder.file(name), ""));
+        std::filesystem::resize_file(m_folder.file(name), std::uint64_t{2} << 30);
+    }
+    const auto refused = [&](const std::string& name, int times = 1) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(m_log.lines().size(), static_cast<std::size_t>(times));
+        EXPECT_EQ(m_log.count("\"" + name + "\""), times);
+        EXPECT_EQ(m_log.count("2147483648 bytes, past the limit of"), times);
+        m_log.clear();
+    };
+    {
+        SdlImageCache images;
+        EXPECT_TRUE(images.picture("huge.png").placeholder);
+        EXPECT_EQ(images.imageSize("huge.png").width, kPlaceholderImageSize.width);
+        refused("huge.png");
+    }
+    {
+        SdlFontCache fonts;
+        EXPECT_EQ(fonts.renderText("huge.otf", 32, "42"), nullptr);
+        EXPECT_TRUE(fonts.isMissing("huge.otf"));
+        refused("huge.otf");
+    }
+    EXPECT_TRUE(ParticleSystem::create("huge.plist")->isEmpty());
+    refused("huge.plist");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        SdlAudio audio;
+        ASSERT_TRUE(audio.hasDevice());
+        EXPECT_EQ(audio.playEffect("huge-sound.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+        EXPECT_EQ(audio.playEffect("huge-sound.mp3", false, 1.0f, 0.0f, 1.0f), 0);
+        refused("huge-sound.mp3");
+        audio.playMusic("huge-music.mp3", true);
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+        SilentAudio headless;
+        headless.playMusic("huge-music.mp3", true);
+        EXPECT_EQ(headless.musicState(), MusicState::Stopped);
+        refused("huge-music.mp3", 2);
+    }
 }
 
 TEST_F(PictureLimit, AnEmbeddedTexturePastTheLimitLeavesTheEmitterEmpty) {

@@ -4,12 +4,15 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/jni/host_calls.h"
 #include "game/host/ad_call_jni.h"
+#include "tests/support/files.h"
 #include "tests/support/harness.h"
 #include "web/fonts.h"
 #include "web/pictures.h"
@@ -194,7 +197,8 @@ TEST(StbPictures, DecodesTheGamePicturesOnceAndShowsAPlaceholderForOthers) {
     EXPECT_EQ(pictures.imageSize("snow_fall.plist").width, rs::kPlaceholderImageSize.width);
 
     std::vector<std::uint8_t> png;
-    ASSERT_TRUE(rs::readAsset("Ball_2.png", png));
+    std::string why;
+    ASSERT_TRUE(rs::readAsset("Ball_2.png", rs::AssetKind::Picture, png, why)) << why;
     EXPECT_TRUE(pictures.addImageData("inside.png", png));
     EXPECT_FALSE(pictures.addImageData("bad.png", {1, 2, 3}));
     EXPECT_FALSE(pictures.picture("inside.png").placeholder);
@@ -239,6 +243,32 @@ TEST(StbFonts, MeasuresAndDrawsTheGameFont) {
     fonts.textSize("snow_fall.plist", 40, "x");
     EXPECT_EQ(log.count("snow_fall.plist"), 1);
     EXPECT_EQ(log.lines().back().level, rs::LogLevel::Error);
+}
+
+// The page's readers of pictures and fonts go through the engine's size limits: a file past
+// its kind's is one error naming it, and the placeholder, without being read.
+TEST(PageAssets, AFilePastItsKindsLimitIsOneErrorAndThePlaceholder) {
+    rs::testing::TempDir dir;
+    for (const auto& [name, kind] : {std::pair{"huge.png", rs::AssetKind::Picture},
+                                     std::pair{"huge.otf", rs::AssetKind::Font}}) {
+        rs::testing::writeFile(dir.file(name), "");
+        std::filesystem::resize_file(dir.file(name), rs::assetSizeLimit(kind) + 1);
+    }
+    rs::setAssetRoot(dir.path());
+    rs::testing::LogCapture log;
+    rs::web::StbPictures pictures;
+    EXPECT_TRUE(pictures.picture("huge.png").placeholder);
+    EXPECT_EQ(pictures.imageSize("huge.png").width, rs::kPlaceholderImageSize.width);
+    rs::web::StbFonts fonts;
+    rs::RgbaImage text;
+    EXPECT_FALSE(fonts.rasterise("huge.otf", 40, "x", text));
+    EXPECT_TRUE(fonts.fontMissing("huge.otf"));
+    ASSERT_EQ(log.lines().size(), 2u);
+    for (const char* name : {"huge.png", "huge.otf"}) {
+        EXPECT_EQ(log.count(name), 1) << name;
+    }
+    EXPECT_EQ(log.count("bytes, past the limit of"), 2);
+    rs::setAssetRoot(ROWSHIFT_ASSET_DIR);
 }
 
 TEST(Utf8, DecodesAndReplacesBrokenSequences) {
