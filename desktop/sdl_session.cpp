@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/gl_drawing.h"
+#include "desktop/sdl_input.h"
 #include "desktop/window_icon.h"
 #include "desktop/window_mapping.h"
 #include "engine/director.h"
@@ -41,8 +42,7 @@ bool SdlSession::start(bool headless) {
         m_started = true;
         return true;
     }
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    setInputHints();
     bool started = false;
     std::string why;
 #ifdef __linux__
