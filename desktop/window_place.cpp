@@ -113,7 +113,7 @@ bool writeWindowPlace(const std::string& path, const WindowPlace& place, std::st
     text << kHeader << "\nx=" << place.x << "\ny=" << place.y << "\nwidth=" << place.width
          << "\nheight=" << place.height << "\nborder-left=" << place.borderLeft
          << "\nborder-top=" << place.borderTop << "\n";
-    // Left by a write killed part way, in this run or an earlier one.
+    // Left by writes that earlier runs had killed part way.
     removeStaleTemporaries(path);
     const FileWrite w = writeWholeFile(path, text.str());
     // A folder that could not be synced still holds the new place: good enough for a window.
