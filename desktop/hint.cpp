@@ -128,9 +128,34 @@ void showArrow(Play_Screen& screen, const Move& move) {
     // Removal is deferred by the engine, so the arrow may end itself from its own action.
     steps.push_back(rs::call([shown] { shown->removeFromParent(); }));
     shown->runAction(rs::sequence(std::move(steps)));
+    // A hint belongs to the game in play: it goes in the frame the last ball comes to rest on
+    // a solved board, or a fade starts (this runs after the moves' actions, before drawing).
+    Play_Screen* on = &screen;
+    shown->schedule(
+        "watch",
+        [on](float) {
+            const std::optional<Position> now = Position::fromScreen(*on);
+            if (playedScreen() != on || (now && now->solved())) clearHint(*on);
+        },
+        0.0f);
 }
 
 }  // namespace
+
+void clearHint(Play_Screen& screen) {
+    if (rs::Node* arrow = screen.childByTag(kArrowTag)) arrow->removeFromParent();
+    for (int i = 1; i <= 25; ++i) {
+        rs::Sprite* ball = screen.Ball[i];
+        if (ball == nullptr || ball->actionByTag(kPulseTag) == nullptr) continue;
+        ball->stopActionsByTag(kPulseTag);
+        ball->setScale(screen.Scale_X, screen.Scale_Y);
+    }
+    for (rs::Sprite* line : {screen.Cut_Line_Left, screen.Cut_Line_Right}) {
+        if (line == nullptr || line->actionByTag(kPulseTag) == nullptr) continue;
+        line->stopActionsByTag(kPulseTag);
+        line->setOpacity(255);
+    }
+}
 
 Play_Screen* playedScreen() {
     rs::Director& d = rs::Director::get();

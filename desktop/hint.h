@@ -28,6 +28,10 @@ Play_Screen* playedScreen();
 /// positions, nor flags, nor counts.
 void showMove(Play_Screen& screen, const game::solver::Move& move);
 
+/// Takes a hint off `screen`: the arrow goes and a pulse stops, the ball or line as it was. A
+/// hint shown clears itself so once its game is no longer being played (see playedScreen()).
+void clearHint(Play_Screen& screen);
+
 /// The next move of a solution from the running puzzle screen, solved now and shown. nullopt
 /// (and nothing shown) when no game is being played, a ball is travelling, or the board is
 /// solved.

@@ -31,10 +31,16 @@ Script commands, one a line ("#" starts a comment):
   hint                  print the next move of a solution, or "none" when there is none to make
   quit                  end the run
 
-In the window: the mouse and fingers are touches; Escape and Backspace are the back key
-(Escape on the title screen closes the program); H shows the next move of a solution on the
-board (solved without stopping the game); F11 or Alt+Enter switches full screen; F3 shows
-the frame rate. The window opens where it was last closed.
+In the window:
+  mouse, touchscreen fingers
+                        touches
+  Escape, Backspace, the Android back key
+                        the back key; on the title screen it closes the program
+  H                     the next move of a solution, shown on the board (solved without
+                        stopping the game)
+  F11, Alt+Enter        full screen on and off
+  F3                    the frame rate in the top left corner
+The window opens where it was last closed, at the size it had.
 
 Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.)";
 

@@ -67,12 +67,17 @@ int Program::run() {
         const std::string folder = dataFolder();
         if (!folder.empty()) {
             m_placeFile = windowPlaceFile(folder);
-            std::string why;
-            place = readWindowPlace(m_placeFile, &why);
-            if (!place && why != "no file") {
+            const KeptPlace kept = readWindowPlace(m_placeFile);
+            if (!kept.replaceable) {
+                RS_LOGW(kTag, "the window's place is not kept in \"%s\": %s", m_placeFile.c_str(),
+                        kept.why.c_str());
+                m_placeFile.clear();
+            } else if (!kept.why.empty()) {
                 RS_LOGI(kTag, "the window's last place in \"%s\" is not used: %s",
-                        m_placeFile.c_str(), why.c_str());
+                        m_placeFile.c_str(), kept.why.c_str());
             }
+            place = kept.place;
+            m_keptPlace = kept.place;
         }
         const bool gles = m_o.renderer == Options::Renderer::Gl;
         if (!m_sdl.openWindow(m_o.width, m_o.height, m_o.zoom, gles, place)) return kExitFailure;
@@ -308,9 +313,12 @@ std::string Program::dataFolder() const {
 void Program::saveWindowPlace() {
     if (m_sdl.window() == nullptr || m_placeFile.empty()) return;
     if (const auto place = m_sdl.windowedPlace()) m_windowed = place;
-    if (!m_windowed) return;
-    if (!writeWindowPlace(m_placeFile, *m_windowed)) {
-        RS_LOGW(kTag, "cannot keep the window's place in \"%s\"", m_placeFile.c_str());
+    // A run that moved nothing leaves the file as it was.
+    if (!m_windowed || m_windowed == m_keptPlace) return;
+    std::string why;
+    if (!writeWindowPlace(m_placeFile, *m_windowed, &why)) {
+        RS_LOGW(kTag, "cannot keep the window's place in \"%s\" (%s)", m_placeFile.c_str(),
+                why.c_str());
     }
 }
 

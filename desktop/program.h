@@ -69,6 +69,8 @@ private:
     bool m_showFrameRate = false;
     // The window's last ordinary place, kept when the program quits.
     std::optional<WindowPlace> m_windowed;
+    // What the place file held at start.
+    std::optional<WindowPlace> m_keptPlace;
     std::string m_placeFile;
     // Escape on the title screen: the host's answer to the back key in a window is to quit.
     bool m_quit = false;

@@ -5,6 +5,12 @@
 
 namespace rs::desktop {
 
+void setInputHints() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
 SdlInput::SdlInput(SDL_Window* window, Size surface, InputTarget& target)
     : m_window(window), m_surface(surface), m_target(target) {}
 

@@ -26,6 +26,11 @@ public:
     virtual void toForeground() = 0;
 };
 
+/// Sets the SDL hints the window's input relies on, before SDL starts its video: fingers and
+/// the mouse stay apart (SDL makes neither from the other), and a press that gives the window
+/// the focus is delivered, which SDL's X11 layer would drop: a game's first touch is a touch.
+void setInputHints();
+
 /// Turns SDL's events for a window showing a surface of `surface` pixels into calls on a
 /// target. The left mouse button is touch 0; each finger down gets the lowest free id from 1,
 /// kept until that finger lifts. Escape, Backspace and the back key are the game's back key;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/gl_drawing.h"
+#include "desktop/sdl_input.h"
 #include "desktop/window_icon.h"
 #include "desktop/window_mapping.h"
 #include "engine/director.h"
@@ -14,6 +15,14 @@
 namespace rs::desktop {
 namespace {
 constexpr const char* kTag = "desktop";
+
+/// Whether a new window's position is taken as that of its frame. An X11 window manager puts
+/// the frame's corner where the window asks to be (NorthWest gravity); elsewhere SDL places the
+/// drawing area.
+bool placedByFrame() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::string(driver) == "x11";
+}
 }  // namespace
 
 SdlSession::~SdlSession() {
@@ -33,8 +42,7 @@ bool SdlSession::start(bool headless) {
         m_started = true;
         return true;
     }
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    setInputHints();
     bool started = false;
     std::string why;
 #ifdef __linux__
@@ -101,8 +109,10 @@ bool SdlSession::openWindow(int width, int height, float zoom, bool gles,
         at ? at->width : std::max(1, static_cast<int>(static_cast<float>(width) * zoom + 0.5f));
     const int h =
         at ? at->height : std::max(1, static_cast<int>(static_cast<float>(height) * zoom + 0.5f));
-    const int x = at ? at->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    const int y = at ? at->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    // Where it was closed, the frame allowed for: reopened there, it stays there.
+    const bool byFrame = placedByFrame();
+    const int x = !at ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : byFrame ? at->frameX() : at->x;
+    const int y = !at ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : byFrame ? at->frameY() : at->y;
     // The GL surface the game asked for.
     const SurfaceAttributes a = View::surfaceAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
@@ -146,6 +156,13 @@ std::optional<WindowPlace> SdlSession::windowedPlace() const {
     WindowPlace p;
     SDL_GetWindowPosition(m_window, &p.x, &p.y);
     SDL_GetWindowSize(m_window, &p.width, &p.height);
+    // Unknown (no window manager, or one that does not say) is no frame.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr) == 0) {
+        p.borderLeft = std::max(0, left);
+        p.borderTop = std::max(0, top);
+    }
     return p;
 }
 

@@ -1,13 +1,11 @@
 #include "desktop/window_place.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/whole_file.h"
 
 namespace rs::desktop {
 namespace {
@@ -18,6 +16,8 @@ constexpr int kMaxSide = 16384;
 /// Screen coordinates beyond this are no place at all (damage rather than a far screen).
 constexpr int kMaxCoordinate = 1 << 20;
 constexpr std::size_t kMaxFileBytes = 4096;
+/// A frame's edge wider than this is damage.
+constexpr int kMaxBorder = 1024;
 /// The strip along the window's top that must be on a screen: the height of a title bar, and
 /// at least this much of its width.
 constexpr int kGrabHeight = 32;
@@ -39,31 +39,43 @@ std::string windowPlaceFile(const std::string& folder) {
     return folder + "/window.txt";
 }
 
-std::optional<WindowPlace> readWindowPlace(const std::string& path, std::string* why) {
-    auto fail = [why](const std::string& reason) -> std::optional<WindowPlace> {
-        if (why != nullptr) *why = reason;
-        return std::nullopt;
+KeptPlace readWindowPlace(const std::string& path) {
+    KeptPlace kept;
+    auto fail = [&kept](std::string reason) {
+        kept.why = std::move(reason);
+        return kept;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("no file");
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) return fail("too large");
+    const FileText file = readWholeFile(path, kMaxFileBytes);
+    switch (file.outcome) {
+        case FileText::Outcome::Read:
+            break;
+        case FileText::Outcome::Missing:
+            return kept;
+        case FileText::Outcome::NotAFile:
+            kept.replaceable = false;
+            return fail(file.reason);
+        case FileText::Outcome::TooLarge:
+        case FileText::Outcome::Failed:
+            return fail(file.reason);
+    }
 
-    std::istringstream lines(text);
+    std::istringstream lines(file.text);
     std::string line;
     if (!std::getline(lines, line) || line != kHeader) return fail("not a window place file");
     WindowPlace place;
     struct Field {
         const char* key;
         int* value;
+        bool required;
         bool seen;
     };
-    Field fields[] = {{"x", &place.x, false},
-                      {"y", &place.y, false},
-                      {"width", &place.width, false},
-                      {"height", &place.height, false}};
+    // The frame's edges came later: a file without them is of a window without a frame.
+    Field fields[] = {{"x", &place.x, true, false},
+                      {"y", &place.y, true, false},
+                      {"width", &place.width, true, false},
+                      {"height", &place.height, true, false},
+                      {"border-left", &place.borderLeft, false, false},
+                      {"border-top", &place.borderTop, false, false}};
     while (std::getline(lines, line)) {
         if (line.empty()) continue;
         const auto eq = line.find('=');
@@ -79,7 +91,7 @@ std::optional<WindowPlace> readWindowPlace(const std::string& path, std::string*
         field->seen = true;
     }
     for (const Field& f : fields) {
-        if (!f.seen) return fail(std::string("no \"") + f.key + "\"");
+        if (f.required && !f.seen) return fail(std::string("no \"") + f.key + "\"");
     }
     if (place.width < kMinSide || place.height < kMinSide || place.width > kMaxSide ||
         place.height > kMaxSide) {
@@ -88,38 +100,40 @@ std::optional<WindowPlace> readWindowPlace(const std::string& path, std::string*
     if (std::abs(place.x) > kMaxCoordinate || std::abs(place.y) > kMaxCoordinate) {
         return fail("a position no screen has");
     }
-    return place;
+    if (place.borderLeft < 0 || place.borderTop < 0 || place.borderLeft > kMaxBorder ||
+        place.borderTop > kMaxBorder) {
+        return fail("a frame no window has");
+    }
+    kept.place = place;
+    return kept;
 }
 
-bool writeWindowPlace(const std::string& path, const WindowPlace& place) {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << kHeader << "\nx=" << place.x << "\ny=" << place.y << "\nwidth=" << place.width
-            << "\nheight=" << place.height << "\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            ::unlink(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+bool writeWindowPlace(const std::string& path, const WindowPlace& place, std::string* why) {
+    std::ostringstream text;
+    text << kHeader << "\nx=" << place.x << "\ny=" << place.y << "\nwidth=" << place.width
+         << "\nheight=" << place.height << "\nborder-left=" << place.borderLeft
+         << "\nborder-top=" << place.borderTop << "\n";
+    // Left by writes that earlier runs had killed part way.
+    removeStaleTemporaries(path);
+    const FileWrite w = writeWholeFile(path, text.str());
+    // A folder that could not be synced still holds the new place: good enough for a window.
+    if (w.outcome != FileWrite::Outcome::Failed) return true;
+    if (why != nullptr) *why = w.reason;
+    return false;
 }
 
 bool placeIsOnScreen(const WindowPlace& place, const std::vector<ScreenArea>& screens) {
-    const int grabWidth = std::min(place.width, kGrabWidth);
-    const int grabHeight = std::min(place.height, kGrabHeight);
+    // The frame's top, where a title bar is, or the drawing area's when it has no frame.
+    const int left = place.frameX();
+    const int top = place.frameY();
+    const int right = place.x + place.width;
+    const int grabWidth = std::min(right - left, kGrabWidth);
+    const int grabHeight = std::min(place.y + place.height - top, kGrabHeight);
     for (const ScreenArea& s : screens) {
-        const int w = overlap(place.x, place.x + place.width, s.x, s.x + s.width);
-        const int h = overlap(place.y, place.y + grabHeight, s.y, s.y + s.height);
+        const int w = overlap(left, right, s.x, s.x + s.width);
+        const int h = overlap(top, top + grabHeight, s.y, s.y + s.height);
         // The top edge itself must be on this screen, not only the strip below it.
-        const bool topOn = place.y >= s.y && place.y < s.y + s.height;
+        const bool topOn = top >= s.y && top < s.y + s.height;
         if (topOn && w >= grabWidth && h >= grabHeight) return true;
     }
     return false;

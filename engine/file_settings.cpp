@@ -1,16 +1,10 @@
 #include "engine/file_settings.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +15,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/whole_file.h"
 
 namespace rs {
 
@@ -36,112 +31,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool fsyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-constexpr int kMaxLinkHops = 40;
-
-/// The file a save replaces: `path` itself, or the file its symbolic links lead to (the links
-/// stay). Empty when the links go round in a loop.
-std::string saveTarget(const std::string& path) {
-    std::string p = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st;
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-        std::string target(4096, '\0');
-        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return {};
-        target.resize(static_cast<std::size_t>(n));
-        p = target.front() == '/' ? target : folderOf(p) + "/" + target;
-    }
-    return {};
-}
-
-/// Temporary files are "<file>.tmp-<pid>-<n>"; older versions used "<file>.tmp".
-std::string temporaryPrefix(const std::string& target) {
-    return target + ".tmp";
-}
-
-/// A new file of our own beside `target`: O_EXCL never opens an existing file and O_NOFOLLOW
-/// never goes through a link, so a name taken by anything is skipped. A first save gets the
-/// usual mode (umask applies); a later one keeps the mode of the file it replaces.
-int createTemporary(const std::string& target, std::string& name) {
-    const auto seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (std::uint64_t attempt = 0; attempt < 100; ++attempt) {
-        char unique[20];
-        std::snprintf(unique, sizeof unique, "%06llx",
-                      static_cast<unsigned long long>((seed + attempt * 0x9E3779B9u) & 0xFFFFFF));
-        name = temporaryPrefix(target) + "-" + std::to_string(::getpid()) + "-" + unique;
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
-        struct stat st;
-        if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 0666);
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-/// Removes temporary files that a killed save left beside `target`. Only names of that form
-/// are touched, unlink never follows a link, and a file of a save still running in another
-/// process is left to it.
-void removeStaleTemporaries(const std::string& target) {
-    const std::string folder = folderOf(target);
-    const auto slash = target.find_last_of('/');
-    const std::string prefix =
-        temporaryPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.substr(0, prefix.size()) != prefix) continue;
-        std::string_view rest = name.substr(prefix.size());
-        if (!rest.empty()) {
-            if (rest.front() != '-') continue;
-            rest.remove_prefix(1);
-            long pid = 0;
-            const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-            if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0) continue;
-            const bool alive =
-                pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-            if (alive) continue;
-        }
-        ::unlink((folder + "/" + std::string(name)).c_str());
-    }
-    ::closedir(dir);
 }
 
 }  // namespace
@@ -187,9 +79,7 @@ struct FileSettings::Writer {
 
 FileSettings::FileSettings(std::string path) : m_path(std::move(path)) {
     load();
-    if (const std::string target = saveTarget(m_path); !target.empty()) {
-        removeStaleTemporaries(target);
-    }
+    removeStaleTemporaries(m_path);
 }
 
 FileSettings::~FileSettings() {
@@ -299,55 +189,24 @@ std::string FileSettings::serialize(const std::map<std::string, int, std::less<>
 
 void FileSettings::load() {
     m_values.clear();
-    // Non-blocking: a FIFO (or a device) in the file's place must not hang the start.
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return;  // first run
-        keepAside(std::strerror(errno));
+    FileText file = readWholeFile(m_path, kMaxFileBytes);
+    if (file.outcome == FileText::Outcome::Missing) return;  // first run
+    if (file.outcome != FileText::Outcome::Read) {
+        keepAside(file.reason);
         return;
     }
-    std::string text;
-    std::string failure;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        failure = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        failure = "not a regular file";
-    } else if (static_cast<std::size_t>(st.st_size) > kMaxFileBytes) {
-        failure = "too large";
-    } else {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                failure = std::strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (text.size() > kMaxFileBytes) {
-                failure = "too large";
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (failure.empty() && text.empty()) {
+    if (file.text.empty()) {
         // Never written so (a save always has its header line); nothing in it to keep.
         RS_LOGW(kTag, "settings file \"%s\" is empty: using defaults", m_path.c_str());
         return;
     }
-    if (failure.empty()) {
-        std::string reason;
-        if (parse(text, m_values, reason)) return;
-        if (!m_values.empty()) {
-            keepCopyAside(text, reason);
-            return;
-        }
-        failure = reason;
+    std::string reason;
+    if (parse(file.text, m_values, reason)) return;
+    if (!m_values.empty()) {
+        keepCopyAside(file.text, reason);
+        return;
     }
-    keepAside(failure);
+    keepAside(reason);
 }
 
 std::string FileSettings::asideName() const {
@@ -366,10 +225,7 @@ void FileSettings::keepCopyAside(const std::string& text, const std::string& why
     // The file stays in place (the next save replaces it with the good lines); the copy keeps
     // what the damaged lines held.
     const std::string copy = asideName();
-    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) {
+    if (createWholeFile(copy, text)) {
         m_keptAside = copy;
         RS_LOGW(kTag,
                 "settings file \"%s\" is partly damaged (%s): kept its %zu good values and a copy "
@@ -377,7 +233,6 @@ void FileSettings::keepCopyAside(const std::string& text, const std::string& why
                 m_path.c_str(), why.c_str(), m_values.size(), copy.c_str());
         return;
     }
-    if (fd >= 0) ::unlink(copy.c_str());
     // No copy: saving would lose the damaged lines for good, so the file is left as it is.
     m_protectOldFile = true;
     RS_LOGW(kTag,
@@ -390,7 +245,7 @@ void FileSettings::keepAside(const std::string& why) {
     const std::string target = asideName();
     if (!exists(target) && ::rename(m_path.c_str(), target.c_str()) == 0) {
         m_keptAside = target;
-        fsyncFolder(folderOf(m_path));
+        syncFolderOf(m_path);
         RS_LOGW(kTag,
                 "settings file \"%s\" is unreadable or corrupt (%s): kept it as \"%s\"; "
                 "using defaults",
@@ -467,48 +322,20 @@ bool FileSettings::flush() {
 }
 
 bool FileSettings::save(const std::string& path, const std::string& text, std::string& failure) {
-    const std::string target = saveTarget(path);
-    if (target.empty()) {
-        failure = formatString("cannot save settings to \"%s\" (its links go round in a loop)",
-                               path.c_str());
-        return false;
+    const FileWrite w = writeWholeFile(path, text);
+    switch (w.outcome) {
+        case FileWrite::Outcome::Written:
+            return true;
+        case FileWrite::Outcome::Failed:
+            failure =
+                formatString("cannot save settings to \"%s\" (%s)", path.c_str(), w.reason.c_str());
+            return false;
+        case FileWrite::Outcome::FolderNotSynced:
+            failure = formatString("saved settings to \"%s\" but could not sync its folder (%s)",
+                                   path.c_str(), w.reason.c_str());
+            return false;
     }
-    std::string tmp;
-    const char* step = "open";
-    const int fd = createTemporary(target, tmp);
-    bool ok = fd >= 0;
-    if (ok) {
-        step = "write";
-        ok = writeAll(fd, text);
-        if (ok) {
-            step = "fsync";
-            ok = ::fsync(fd) == 0;
-        }
-        const int savedErrno = errno;
-        if (::close(fd) != 0 && ok) {
-            step = "close";
-            ok = false;
-        } else {
-            errno = savedErrno;
-        }
-    }
-    if (ok) {
-        step = "rename";
-        ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    }
-    if (!ok) {
-        const int savedErrno = errno;
-        if (fd >= 0) ::unlink(tmp.c_str());
-        failure = formatString("cannot save settings to \"%s\" (%s: %s)", path.c_str(), step,
-                               std::strerror(savedErrno));
-        return false;
-    }
-    if (!fsyncFolder(folderOf(target))) {
-        failure = formatString("saved settings to \"%s\" but could not sync its folder (%s)",
-                               path.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace rs

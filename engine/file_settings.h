@@ -17,11 +17,11 @@ namespace rs {
 /// the store starts from defaults. A file with good and bad lines keeps the good values; a
 /// copy of it is kept aside and one warning names the first bad line.
 ///
-/// flush() is crash-safe: the values go to a new temporary file of the store's own in the
-/// file's folder, which is fsynced, renamed over the old file, and then the folder itself is
-/// fsynced. When the file is a symbolic link, the file it leads to is replaced that way, in its
-/// own folder, and the link stays. On slow flash the two syncs take longer than a frame;
-/// writeInBackground() moves them off the caller's thread. A save never writes a file that
+/// flush() is crash-safe (writeWholeFile()): the values go to a new temporary file of the
+/// store's own in the file's folder, which is fsynced, renamed over the old file, and then the
+/// folder itself is fsynced. When the file is a symbolic link, the file it leads to is replaced
+/// that way, in its own folder, and the link stays. On slow flash the two syncs take longer than a
+/// frame; writeInBackground() moves them off the caller's thread. A save never writes a file that
 /// loading would refuse: past kMaxFileBytes, keys this program never asked for are left out.
 /// Saves that keep failing log one warning, and one line once saving works again.
 class FileSettings : public Settings {

@@ -228,6 +228,46 @@ TEST_F(HintWorkerTest, AnAnswerForAScreenChangedOrGoneIsDropped) {
     }
 }
 
+// A hint belongs to the game in play: none stays on the board the frame it is solved, and
+// none on a screen that fades out.
+TEST_F(HintWorkerTest, NoHintStaysOnASolvedBoardOrAScreenThatFadesOut) {
+    const auto expectNoHint = [this](const char* when) {
+        EXPECT_EQ(s().childByTag(kHintArrowTag), nullptr) << when;
+        for (int i = 1; i <= 25; ++i) {
+            EXPECT_EQ(s().Ball[i]->actionByTag(kHintPulseTag), nullptr) << when << ", ball " << i;
+            EXPECT_FLOAT_EQ(s().Ball[i]->scaleX(), s().Scale_X) << when << ", ball " << i;
+            EXPECT_FLOAT_EQ(s().Ball[i]->scaleY(), s().Scale_Y) << when << ", ball " << i;
+        }
+    };
+
+    // The hint of the last move, then that move at once: solved while the hint still shows.
+    const Solution solution = quickSolve(position());
+    ASSERT_TRUE(solution.found);
+    ASSERT_EQ(m_worker->ask(), Asked::Started);
+    ASSERT_EQ(release(), solution.moves.front());
+    for (std::size_t i = 0; i + 1 < solution.moves.size(); ++i) play(solution.moves[i]);
+    ASSERT_EQ(m_worker->ask(), Asked::Shown);
+    expectShown(solution.moves.back());
+    const Move last = solution.moves.back();
+    play(last);
+    EXPECT_NE(s().Game_State, 1);  // solved
+    expectNoHint("on the solved board");
+
+    // A hint shown, then the back key: the screen fades out without it.
+    open();
+    startGame();
+    newWorker();
+    ASSERT_EQ(m_worker->ask(), Asked::Started);
+    const std::optional<Move> shown = release();
+    ASSERT_TRUE(shown.has_value());
+    expectShown(*shown);
+    h().key(kKeyBack);
+    loopFrames(1);
+    ASSERT_TRUE(Director::get().inTransition());
+    expectNoHint("during the fade");
+    EXPECT_EQ(m_worker->ask(), Asked::NoGame);
+}
+
 TEST_F(HintWorkerTest, NothingIsAskedDuringASceneChangeOrBeforeTheFirstTap) {
     h().key(kKeyBack);
     EXPECT_EQ(m_worker->ask(), Asked::NoGame);  // the change is pending

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -134,6 +136,186 @@ TEST(Program, VersionIsOneLine) {
     EXPECT_EQ(r.out, "rowshift " ROWSHIFT_VERSION "\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(rowshift(dir, {"--version=1"}).code, 2);
+}
+
+std::string trimmed(std::string s) {
+    const auto first = s.find_first_not_of(' ');
+    const auto last = s.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+std::vector<std::string> splitOn(const std::string& s, const std::string& by) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = s.find(by, from)) != std::string::npos; from = at + by.size()) {
+        parts.push_back(trimmed(s.substr(from, at - from)));
+    }
+    parts.push_back(trimmed(s.substr(from)));
+    return parts;
+}
+
+/// The rows of the Markdown table whose header line is `header`, as their cells.
+std::vector<std::vector<std::string>> markdownTable(const std::string& text,
+                                                    const std::string& header) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && line != header) {
+    }
+    std::getline(lines, line);  // |---|---|
+    while (std::getline(lines, line) && line.rfind('|', 0) == 0) {
+        std::vector<std::string> cells = splitOn(line.substr(1, line.size() - 2), " | ");
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+/// A block of --help rows after the line `title`: each row's first column (what is described)
+/// and its text, continuation lines included.
+std::vector<std::pair<std::string, std::string>> helpRows(const std::string& help,
+                                                          const std::string& title) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line) && line != title) {
+    }
+    constexpr std::size_t kColumn = 24;
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+        if (line.find_first_not_of(' ') >= kColumn && !rows.empty()) {
+            rows.back().second += " " + trimmed(line);
+        } else if (line.size() > kColumn && line[kColumn - 1] == ' ') {
+            rows.emplace_back(trimmed(line.substr(0, kColumn)), trimmed(line.substr(kColumn)));
+        } else {
+            // Wider than its column: what is described stands alone, or (a flag and its
+            // value) runs into its text.
+            rows.emplace_back(trimmed(line), "");
+        }
+    }
+    return rows;
+}
+
+/// Figures in a text: "1536", "1080x1920", "1/60", "10s".
+std::vector<std::string> figures(const std::string& text) {
+    std::vector<std::string> out;
+    const std::regex figure("[0-9]+([x/.][0-9]+)*s?");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), figure);
+         it != std::sregex_iterator(); ++it) {
+        out.push_back(it->str());
+    }
+    return out;
+}
+
+// The README's tables of flags and of the window's keys say what --help says: the same flags
+// with the same values, every figure (a default, a frame time) the help gives, the same keys.
+TEST(Program, TheReadmeTablesAgreeWithTheHelp) {
+    TempDir dir;
+    const Outcome r = rowshift(dir, {"--help"});
+    ASSERT_EQ(r.code, 0);
+    const std::string readme = testing::readFile(std::string(ROWSHIFT_SOURCE_DIR) + "/README.md");
+
+    // Flags: "--size WxH" in --help, "`--size WxH`" (or "`--help`, `-h`") in the README.
+    std::map<std::string, std::string> helpFlags;  // "--size WxH" -> its text
+    const std::regex flagAndValue("^(-[^ ]+)( (\\[?[A-Z][A-Za-z.]*\\]?))?( (.*))?$");
+    for (const auto& [what, text] : helpRows(r.out, "Options:")) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(what, m, flagAndValue)) << what;
+        std::vector<std::string> names = splitOn(m[1].str(), ",");
+        std::sort(names.begin(), names.end());
+        std::string key;
+        for (const std::string& name : names) key += name + " ";
+        key += m[3].str();
+        helpFlags[trimmed(key)] = m[5].str() + " " + text;
+    }
+    std::map<std::string, std::string> readmeFlags;
+    const std::regex quoted("`([^`]*)`");
+    for (const auto& row : markdownTable(readme, "| flag | meaning |")) {
+        ASSERT_EQ(row.size(), 2u) << row.front();
+        std::vector<std::string> names;
+        std::string value;
+        for (auto it = std::sregex_iterator(row[0].begin(), row[0].end(), quoted);
+             it != std::sregex_iterator(); ++it) {
+            const std::vector<std::string> words = splitOn((*it)[1].str(), " ");
+            names.push_back(words[0]);
+            if (words.size() > 1) value = words[1];
+        }
+        std::sort(names.begin(), names.end());
+        std::string key;
+        for (const std::string& name : names) key += name + " ";
+        readmeFlags[trimmed(key + value)] = row[1];
+    }
+    std::vector<std::string> inHelp;
+    std::vector<std::string> inReadme;
+    for (const auto& flag : helpFlags) inHelp.push_back(flag.first);
+    for (const auto& flag : readmeFlags) inReadme.push_back(flag.first);
+    EXPECT_EQ(inReadme, inHelp);
+    for (const auto& [flag, text] : helpFlags) {
+        const auto row = readmeFlags.find(flag);
+        if (row == readmeFlags.end()) continue;
+        const std::vector<std::string> said = figures(row->second);
+        for (const std::string& figure : figures(text)) {
+            EXPECT_TRUE(std::find(said.begin(), said.end(), figure) != said.end())
+                << flag << ": --help says " << figure << ", the README: " << row->second;
+        }
+    }
+
+    // Keys: the same ones, row by row.
+    std::vector<std::vector<std::string>> helpKeys;
+    for (const auto& [what, text] : helpRows(r.out, "In the window:")) {
+        helpKeys.push_back(splitOn(what, ", "));
+    }
+    std::vector<std::vector<std::string>> readmeKeys;
+    for (const auto& row : markdownTable(readme, "| key | what it does |")) {
+        readmeKeys.push_back(splitOn(row.front(), ", "));
+    }
+    EXPECT_FALSE(helpKeys.empty());
+    EXPECT_EQ(readmeKeys, helpKeys);
+}
+
+// `tools/play` with flags that only print: they print and exit 0, with or without a display,
+// and no tour is played. The script runs in a copy of its folder, its build and package steps
+// stood in for, with the program built here.
+TEST(Program, ToolsPlayPrintsTheVersionAndTheHelpWithOrWithoutADisplay) {
+    TempDir dir;
+    const std::string root = dir.file("root");
+    for (const char* folder : {"/tools", "/stub", "/build/desktop", "/desktop"}) {
+        std::filesystem::create_directories(root + folder);
+    }
+    std::filesystem::copy_file(std::string(ROWSHIFT_SOURCE_DIR) + "/tools/play",
+                               root + "/tools/play");
+    std::filesystem::copy_file(std::string(ROWSHIFT_SOURCE_DIR) + "/desktop/tour.txt",
+                               root + "/desktop/tour.txt");
+    testing::writeFile(root + "/tools/deps.sh", "rowshift_install_deps() { :; }\n");
+    testing::writeFile(root + "/stub/cmake", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(root + "/stub/cmake", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(ROWSHIFT_BINARY, root + "/build/desktop/rowshift");
+
+    const struct {
+        const char* flag;
+        const char* display;  // nullptr: none
+        const char* says;     // the start of standard output
+    } cases[] = {
+        {"--version", nullptr, "rowshift " ROWSHIFT_VERSION "\n"},
+        {"--help", nullptr, "Usage: rowshift"},
+        {"-h", nullptr, "Usage: rowshift"},
+        {"--version", ":98", "rowshift " ROWSHIFT_VERSION "\n"},
+        {"--help", ":98", "Usage: rowshift"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + (c.display ? " with a display" : " without one"));
+        const std::string out = dir.file("out.txt");
+        const std::string command =
+            "cd '" + dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+            (c.display ? std::string("DISPLAY=") + c.display + " " : std::string()) + "PATH='" +
+            root + "/stub':\"$PATH\" bash '" + root + "/tools/play' " + c.flag + " > '" + out +
+            "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string said = testing::readFile(out);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+        EXPECT_EQ(said.find("tour"), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(root + "/out")) << "a tour was played";
+    }
 }
 
 TEST(Program, BadCommandLineIsExitCode2) {

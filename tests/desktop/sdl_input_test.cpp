@@ -130,6 +130,24 @@ TEST_F(SdlInputTest, TheLeftMouseButtonIsTouchZeroInSurfacePixels) {
     EXPECT_EQ(poll(), expected);
 }
 
+// A click into the window from another one: the window gets the focus and the press at once.
+// SDL's X11 layer drops such a press unless told not to; it must reach the game as a touch.
+TEST_F(SdlInputTest, APressThatGivesTheWindowTheFocusIsATouch) {
+    setInputHints();
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_TOUCH_MOUSE_EVENTS, SDL_TRUE));
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_TRUE));
+
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_ENTER);
+    mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+    mouse(SDL_MOUSEMOTION, 350, 480);
+    mouse(SDL_MOUSEBUTTONUP, 400, 480);
+    const std::vector<Call> expected{
+        {"began", 0, 540, 960}, {"moved", 0, 700, 960}, {"ended", 0, 800, 960}};
+    EXPECT_EQ(poll(), expected);
+}
+
 TEST_F(SdlInputTest, OtherButtonsAndTheMouseSdlMakesFromFingersAreNotTouches) {
     mouse(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_RIGHT);
     mouse(SDL_MOUSEBUTTONUP, 100, 100, SDL_BUTTON_RIGHT);
