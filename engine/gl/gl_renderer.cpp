@@ -425,7 +425,13 @@ void GlRenderer::endFrame() {
     ++m_frames;
     m_last = m_current;
     evictText();
-    if (m_present) m_present();
+    if (m_present) {
+        m_present();
+    } else {
+        // A frame nobody shows still goes to the driver: until it does, the driver holds every
+        // vertex store and freed texture of every frame since, and memory grows without end.
+        glFlush();
+    }
 }
 
 bool GlRenderer::readPixels(RgbaImage& out) {

@@ -44,7 +44,8 @@ public:
     /// Where frames go: `framebuffer` (0: the context's own) in the rectangle at x, y (pixels
     /// from its bottom left) of width x height. A surface of another size is drawn to fit it.
     void setTarget(unsigned framebuffer, int x, int y, int width, int height);
-    /// Runs at the end of every frame, for the platform to show it (a blit, a buffer swap).
+    /// Runs at the end of every frame, for the platform to show it (a blit, a buffer swap); with
+    /// none, the frame is flushed to the driver.
     void setPresent(std::function<void()> present) { m_present = std::move(present); }
 
     void beginFrame(Size surface, const Affine& designToSurface) override;

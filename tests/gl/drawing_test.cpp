@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -277,6 +278,22 @@ TEST_F(GlQuads, TextIsRasterisedOnceAtTheSizeItShows) {
     twice.a = twice.d = 2;
     frame({text("12", twice, {30, 20}, 16, kFont)});
     EXPECT_EQ(m_gl->textRasterisations(), 2);
+}
+
+TEST_F(GlQuads, TextNoLongerDrawnIsReleased) {
+    // A label that shows a new text every frame, as a running figure does, then nothing.
+    const testing::LiveObjects before = testing::liveObjects();
+    int most = 0;
+    for (int i = 0; i < 400; ++i) {
+        frame({text(std::to_string(i), place(10, 10), {30, 20}, 16, kFont)});
+        if (i % 50 == 49) most = std::max(most, testing::liveObjects().textures);
+    }
+    EXPECT_EQ(m_gl->textRasterisations(), 400);
+    // Kept while recent (two seconds of frames), not for ever.
+    EXPECT_GT(most, before.textures + 100);
+    EXPECT_LT(most, before.textures + 130);
+    for (int i = 0; i < 130; ++i) frame({});
+    EXPECT_EQ(testing::liveObjects().textures, before.textures);
 }
 
 TEST_F(GlQuads, TextureThatCannotBeMadeIsOneErrorAndAPlaceholder) {
