@@ -1,8 +1,11 @@
 // What engine/gl keeps alive while a player goes round and round: menu, a game, back to the
 // menu. The context's own count of live textures and buffers (not the renderer's bookkeeping)
-// must stop growing once the first rounds have made what the game shows.
+// must stop growing once the first rounds have made what the game shows; and a headless frame,
+// which nothing shows, must still reach the driver, which holds all of a frame until then.
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -15,8 +18,21 @@
 #include "game/puzzle/play_screen.h"
 #include "gl_support.h"
 
+// AddressSanitizer keeps freed blocks in quarantine and answers mallinfo2 itself, so the heap
+// is read in the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+#define RS_READ_HEAP 0
+#else
+#define RS_READ_HEAP 1
+#endif
+
 namespace rs {
 namespace {
+
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
@@ -99,6 +115,18 @@ TEST_F(GlResources, RoundsOfNewGamesKeepTheLiveTexturesAndBuffersBounded) {
     EXPECT_EQ(later.textures, warm.textures);
     EXPECT_EQ(later.buffers, warm.buffers);
     EXPECT_EQ(m_gl->pictureTextures(), pictures);
+}
+
+TEST_F(GlResources, HeadlessFramesLeaveTheHeapFlat) {
+    if (!RS_READ_HEAP) GTEST_SKIP() << "the heap is read without AddressSanitizer";
+    // The title screen, its buttons in and its snow falling, and its textures made.
+    frames(200);
+    const std::size_t before = heapInUse();
+    frames(200);
+    const std::size_t after = heapInUse();
+    // Never handed to the driver, these 200 frames hold tens of megabytes (their vertex stores
+    // and what they would rasterise); flushed, what is left is the allocator's noise.
+    EXPECT_LT(after, before + (4u << 20)) << "heap " << before << " -> " << after << " bytes";
 }
 
 }  // namespace
