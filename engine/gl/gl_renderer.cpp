@@ -511,8 +511,8 @@ GlFramebuffer::Placement GlFramebuffer::placeIn(int outWidth, int outHeight) con
     if (outWidth <= 0 || outHeight <= 0) return p;
     // In whole numbers: a scale in floating point lands a hair under the output's side, and
     // truncated, that leaves a black line along the far edge. On the side with room the frame
-    // takes every pixel that the exact centred picture touches, from
-    // floor((out - exact) / 2) to ceil((out + exact) / 2), exact = side * fitted / fittedSide.
+    // takes every pixel the exact centred picture touches: from floor((out - exact) / 2) to
+    // ceil((out + exact) / 2), where exact = num / den is that side of the fitted picture.
     const long long w = m_width;
     const long long h = m_height;
     const auto span = [](long long out, long long num, long long den, int& at, int& size) {
