@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/log.h"
@@ -147,15 +146,10 @@ GlDrawing::~GlDrawing() {
 }
 
 void GlDrawing::present() {
-    // The frame at the largest size that fits the window, centred.
     int outW = 0;
     int outH = 0;
     SDL_GL_GetDrawableSize(m_window, &outW, &outH);
-    const float k = std::min(static_cast<float>(outW) / static_cast<float>(m_frame->width()),
-                             static_cast<float>(outH) / static_cast<float>(m_frame->height()));
-    const int w = static_cast<int>(static_cast<float>(m_frame->width()) * k);
-    const int h = static_cast<int>(static_cast<float>(m_frame->height()) * k);
-    m_frame->blitTo(0, (outW - w) / 2, (outH - h) / 2, w, h);
+    m_frame->showIn(0, outW, outH);
     SDL_GL_SwapWindow(m_window);
 }
 

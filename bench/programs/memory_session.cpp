@@ -2,16 +2,21 @@
 // then REPLAYS new games through the replay button and TRIPS through the menu and back (each
 // game starts its clock and makes one move first). The resident size is read from
 // /proc/PID/status at the end of each round, once the program has answered a `state` command
-// (so the round is done); growth is measured from round 10 on, after the caches are warm.
+// (so the round is done); growth is measured from round 10 on, after the caches are warm, and
+// the session is flat when no later round's resident size is more than 10% from round 10's.
 //
-//   memory_session [REPLAYS] [TRIPS] [WxH]      (defaults: 100 100 1080x1920)
+//   memory_session [--renderer R] [REPLAYS] [TRIPS] [WxH]   (defaults: sdl 100 100 1080x1920)
 //   memory_session --script [REPLAYS] [TRIPS] [WxH]   (prints the script the session sends)
+//
+// REPLAYS or TRIPS may be 0. The program runs with this one's environment (LP_NUM_THREADS
+// reaches the GL renderer's rasteriser).
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +41,8 @@ long statusKiB(pid_t pid, const std::string& field) {
 
 class Session {
 public:
-    Session(int width, int height) : m_width(width), m_height(height) {}
+    Session(int width, int height, std::string renderer)
+        : m_width(width), m_height(height), m_renderer(std::move(renderer)) {}
     ~Session() { finish(); }
 
     bool start(const std::string& dataDir) {
@@ -52,7 +58,7 @@ public:
         const std::string size = std::to_string(m_width) + "x" + std::to_string(m_height);
         std::vector<std::string> args = {ROWSHIFT_BINARY, "--headless", "--script",   "-",
                                          "--size",        size,         "--data-dir", dataDir,
-                                         "--log-level",   "warn"};
+                                         "--log-level",   "warn",       "--renderer", m_renderer};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -112,6 +118,7 @@ public:
 private:
     int m_width;
     int m_height;
+    std::string m_renderer;
     pid_t m_pid = 0;
     std::FILE* m_in = nullptr;
     std::FILE* m_out = nullptr;
@@ -131,15 +138,22 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
-    const int replays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const int trips = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+    std::string renderer = "sdl";
+    if (!printOnly && argc > 2 && std::string(argv[1]) == "--renderer") {
+        renderer = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
+    const int replays = argc > 1 ? std::max(0, std::atoi(argv[1])) : 100;
+    const int trips = argc > 2 ? std::max(0, std::atoi(argv[2])) : 100;
     int width = 1080;
     int height = 1920;
     if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: memory_session [--script] [REPLAYS] [TRIPS] [WxH]\n");
+        std::fprintf(stderr,
+                     "usage: memory_session [--script | --renderer R] [REPLAYS] [TRIPS] [WxH]\n");
         return 2;
     }
-    Session s(width, height);
+    Session s(width, height, renderer);
     const float mid = s.visibleWidth() / 2;
     const float unit = s.visibleWidth() / 768.0f;
     // The menu's play button, in place once the menu has run 1.5 s.
@@ -173,15 +187,33 @@ int main(int argc, char** argv) {
         long rss;
     };
     std::vector<Sample> samples;
+    // Every round's resident size from round 10 on: the least and the most of them.
+    struct Range {
+        long low = -1;
+        long high = -1;
+        long at10 = -1;
+        void add(int round, long rss) {
+            if (round < 10) return;
+            if (round == 10) at10 = rss;
+            low = low < 0 ? rss : std::min(low, rss);
+            high = std::max(high, rss);
+        }
+    };
+    Range replayRange;
+    Range tripRange;
     bool ok = inPuzzle(s.run(play));
     samples.push_back({"first game", 0, statusKiB(s.pid(), "VmRSS")});
     for (int i = 1; ok && i <= replays; ++i) {
         ok = inPuzzle(s.run(replay));
-        if (i == 10 || i == replays) samples.push_back({"replay", i, statusKiB(s.pid(), "VmRSS")});
+        const long rss = statusKiB(s.pid(), "VmRSS");
+        replayRange.add(i, rss);
+        if (i == 10 || i == replays) samples.push_back({"replay", i, rss});
     }
     for (int i = 1; ok && i <= trips; ++i) {
         ok = inPuzzle(s.run(trip));
-        if (i == 10 || i == trips) samples.push_back({"menu trip", i, statusKiB(s.pid(), "VmRSS")});
+        const long rss = statusKiB(s.pid(), "VmRSS");
+        tripRange.add(i, rss);
+        if (i == 10 || i == trips) samples.push_back({"menu trip", i, rss});
     }
     const long peak = statusKiB(s.pid(), "VmHWM");
     const int code = s.finish();
@@ -190,7 +222,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "memory_session: the session did not go as scripted\n");
         return 1;
     }
-    std::printf("surface %dx%d, %d replays, %d menu trips\n", width, height, replays, trips);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("renderer %s, LP_NUM_THREADS %s, surface %dx%d, %d replays, %d menu trips\n",
+                renderer.c_str(), threads != nullptr ? threads : "unset", width, height, replays,
+                trips);
     for (const Sample& x : samples) {
         std::printf("%-10s %4d: resident %ld KiB\n", x.what, x.round, x.rss);
     }
@@ -205,7 +240,19 @@ int main(int argc, char** argv) {
         }
         return last - first;
     };
+    const auto range = [](const char* what, int rounds, const Range& r) {
+        if (rounds <= 10) return;
+        const double up =
+            100.0 * static_cast<double>(r.high - r.at10) / static_cast<double>(r.at10);
+        const double down =
+            100.0 * static_cast<double>(r.at10 - r.low) / static_cast<double>(r.at10);
+        std::printf("%s 10..%d: resident %ld to %ld KiB, %+.1f%% / -%.1f%% of round 10: %s\n", what,
+                    rounds, r.low, r.high, up, down,
+                    up <= 10.0 && down <= 10.0 ? "flat within 10%" : "NOT flat within 10%");
+    };
     if (replays > 10) std::printf("growth replays 10..%d: %ld KiB\n", replays, growth("replay"));
     if (trips > 10) std::printf("growth menu trips 10..%d: %ld KiB\n", trips, growth("menu trip"));
+    range("replays", replays, replayRange);
+    range("menu trips", trips, tripRange);
     return 0;
 }

@@ -97,6 +97,36 @@ void checkerboard(RgbaImage& out) {
     }
 }
 
+/// `framebuffer`'s rectangle (RGBA, top row first).
+bool readRectangle(unsigned framebuffer, int x, int y, int width, int height, RgbaImage& out) {
+    if (width <= 0 || height <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(row * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        RS_LOGE(kTag, "cannot read the frame back: GL error 0x%04x", error);
+        return false;
+    }
+    // GL's rows come bottom first.
+    std::vector<std::uint8_t> swap(row);
+    for (int r = 0; r < height / 2; ++r) {
+        std::uint8_t* a = &out.pixels[static_cast<std::size_t>(r) * row];
+        std::uint8_t* b = &out.pixels[static_cast<std::size_t>(height - 1 - r) * row];
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    return true;
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer(PictureSource& pictures, TextSource& text)
@@ -425,36 +455,17 @@ void GlRenderer::endFrame() {
     ++m_frames;
     m_last = m_current;
     evictText();
-    if (m_present) m_present();
+    if (m_present) {
+        m_present();
+    } else {
+        // A frame nobody shows still goes to the driver: until it does, the driver holds every
+        // vertex store and freed texture of every frame since, and memory grows without end.
+        glFlush();
+    }
 }
 
 bool GlRenderer::readPixels(RgbaImage& out) {
-    if (m_width <= 0 || m_height <= 0) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    const std::size_t row = static_cast<std::size_t>(m_width) * 4;
-    out.width = m_width;
-    out.height = m_height;
-    out.pixels.resize(row * static_cast<std::size_t>(m_height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(m_x, m_y, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        RS_LOGE(kTag, "cannot read the frame back: GL error 0x%04x", error);
-        return false;
-    }
-    // GL's rows come bottom first.
-    std::vector<std::uint8_t> swap(row);
-    for (int y = 0; y < m_height / 2; ++y) {
-        std::uint8_t* a = &out.pixels[static_cast<std::size_t>(y) * row];
-        std::uint8_t* b = &out.pixels[static_cast<std::size_t>(m_height - 1 - y) * row];
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
-    return true;
+    return readRectangle(m_framebuffer, m_x, m_y, m_width, m_height, out);
 }
 
 // --- GlFramebuffer -------------------------------------------------------------------------------
@@ -493,6 +504,40 @@ void GlFramebuffer::blitTo(unsigned framebuffer, int x, int y, int width, int he
     glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlFramebuffer::Placement GlFramebuffer::placeIn(int outWidth, int outHeight) const {
+    Placement p;
+    if (outWidth <= 0 || outHeight <= 0) return p;
+    // In whole numbers: a scale in floating point lands a hair under the output's side, and
+    // truncated, that leaves a black line along the far edge. On the side with room the frame
+    // takes every pixel the exact centred picture touches: from floor((out - exact) / 2) to
+    // ceil((out + exact) / 2), where exact = num / den is that side of the fitted picture.
+    const long long w = m_width;
+    const long long h = m_height;
+    const auto span = [](long long out, long long num, long long den, int& at, int& size) {
+        const long long from = (out * den - num) / (2 * den);
+        const long long to = (out * den + num + 2 * den - 1) / (2 * den);
+        at = static_cast<int>(from);
+        size = static_cast<int>(std::min(to, out) - from);
+    };
+    if (w * outHeight >= h * outWidth) {
+        p.width = outWidth;
+        span(outHeight, h * outWidth, w, p.y, p.height);
+    } else {
+        p.height = outHeight;
+        span(outWidth, w * outHeight, h, p.x, p.width);
+    }
+    return p;
+}
+
+void GlFramebuffer::showIn(unsigned framebuffer, int outWidth, int outHeight) const {
+    const Placement p = placeIn(outWidth, outHeight);
+    blitTo(framebuffer, p.x, p.y, p.width, p.height);
+}
+
+bool GlFramebuffer::readPixels(RgbaImage& out) const {
+    return readRectangle(m_framebuffer, 0, 0, m_width, m_height, out);
 }
 
 }  // namespace rs

@@ -44,7 +44,8 @@ public:
     /// Where frames go: `framebuffer` (0: the context's own) in the rectangle at x, y (pixels
     /// from its bottom left) of width x height. A surface of another size is drawn to fit it.
     void setTarget(unsigned framebuffer, int x, int y, int width, int height);
-    /// Runs at the end of every frame, for the platform to show it (a blit, a buffer swap).
+    /// Runs at the end of every frame, for the platform to show it (a blit, a buffer swap); with
+    /// none, the frame is flushed to the driver.
     void setPresent(std::function<void()> present) { m_present = std::move(present); }
 
     void beginFrame(Size surface, const Affine& designToSurface) override;
@@ -141,6 +142,19 @@ public:
     int height() const { return m_height; }
     /// Copies the frame into `framebuffer`'s rectangle, scaled with linear filtering.
     void blitTo(unsigned framebuffer, int x, int y, int width, int height) const;
+
+    /// Where the frame shows in an output of outWidth x outHeight pixels (x, y from its bottom
+    /// left): as large as fits, centred. The side that fits is the output's to the pixel; on the
+    /// other the frame covers every pixel the exact picture touches, so no part of a pixel is
+    /// left as a black line along an edge.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Placement placeIn(int outWidth, int outHeight) const;
+    /// Clears `framebuffer` (outWidth x outHeight) and copies the frame to its placeIn().
+    void showIn(unsigned framebuffer, int outWidth, int outHeight) const;
+    /// The frame as it stands (RGBA, top row first). False when it cannot be read.
+    bool readPixels(RgbaImage& out) const;
 
 private:
     GlFramebuffer() = default;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -277,6 +278,54 @@ TEST_F(GlQuads, TextIsRasterisedOnceAtTheSizeItShows) {
     twice.a = twice.d = 2;
     frame({text("12", twice, {30, 20}, 16, kFont)});
     EXPECT_EQ(m_gl->textRasterisations(), 2);
+}
+
+TEST_F(GlQuads, TextNoLongerDrawnIsReleased) {
+    // A label that shows a new text every frame, as a running figure does, then nothing.
+    const testing::LiveObjects before = testing::liveObjects();
+    int most = 0;
+    for (int i = 0; i < 400; ++i) {
+        frame({text(std::to_string(i), place(10, 10), {30, 20}, 16, kFont)});
+        if (i % 50 == 49) most = std::max(most, testing::liveObjects().textures);
+    }
+    EXPECT_EQ(m_gl->textRasterisations(), 400);
+    // Kept while recent (two seconds of frames), not for ever.
+    EXPECT_GT(most, before.textures + 100);
+    EXPECT_LT(most, before.textures + 130);
+    for (int i = 0; i < 130; ++i) frame({});
+    EXPECT_EQ(testing::liveObjects().textures, before.textures);
+}
+
+TEST(GlFramebufferPlacement, FillsTheSideThatFitsAndEveryPixelThePictureTouches) {
+    ASSERT_NE(testing::glContext(), nullptr);
+    std::unique_ptr<GlFramebuffer> frame = GlFramebuffer::create(1080, 1920);
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int outWidth, outHeight;
+        GlFramebuffer::Placement want;
+    };
+    const Case cases[] = {
+        {1080, 1920, {0, 0, 1080, 1920}},  // the frame's own size
+        {432, 768, {0, 0, 432, 768}},      // an exact zoom
+        // Zooms rounded to whole pixels: the picture is 1079.1 and 1352.9 high, so it covers
+        // the output (a float scale truncated left the top row and right column black).
+        {607, 1080, {0, 0, 607, 1080}},
+        {761, 1354, {0, 0, 761, 1354}},
+        // Room at the sides and at top and bottom: centred, part pixels covered.
+        {1366, 768, {467, 0, 432, 768}},
+        {1920, 1080, {656, 0, 608, 1080}},
+        {1001, 1920, {0, 70, 1001, 1780}},
+        {1000, 5, {498, 0, 4, 5}},
+        {0, 600, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const GlFramebuffer::Placement p = frame->placeIn(c.outWidth, c.outHeight);
+        const std::string where = std::to_string(c.outWidth) + " x " + std::to_string(c.outHeight);
+        EXPECT_EQ(p.x, c.want.x) << where;
+        EXPECT_EQ(p.y, c.want.y) << where;
+        EXPECT_EQ(p.width, c.want.width) << where;
+        EXPECT_EQ(p.height, c.want.height) << where;
+    }
 }
 
 TEST_F(GlQuads, TextureThatCannotBeMadeIsOneErrorAndAPlaceholder) {

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +289,51 @@ TEST_P(GlFrames, ToleranceCatchesTheFaultsThatShowInTheFrame) {
         if (!c.caughtIn[static_cast<int>(GetParam())]) continue;
         const testing::FrameDifference d = drawWith(c.fault);
         EXPECT_FALSE(withinTolerance(d)) << name(GetParam()) << " with " << name(c.fault);
+    }
+}
+
+/// The mean of a line of pixels (all channels but alpha), from (x, y) `count` steps of (dx, dy).
+double lineMean(const RgbaImage& f, int x, int y, int dx, int dy, int count) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i, x += dx, y += dy) {
+        const std::uint8_t* p = &f.pixels[(static_cast<std::size_t>(y) * f.width + x) * 4];
+        sum += p[0] + p[1] + p[2];
+    }
+    return sum / (3.0 * count);
+}
+
+struct Edges {
+    double top, bottom, left, right;
+};
+
+Edges edgesOf(const RgbaImage& f) {
+    return Edges{lineMean(f, 0, 0, 1, 0, f.width), lineMean(f, 0, f.height - 1, 1, 0, f.width),
+                 lineMean(f, 0, 0, 0, 1, f.height), lineMean(f, f.width - 1, 0, 0, 1, f.height)};
+}
+
+TEST_P(GlFrames, ShownInAWindowKeepEveryEdge) {
+    // A window at a zoom of the surface is whole pixels on each side, so its shape is the
+    // surface's to within a pixel: the frame fills it, and each edge line shows what the
+    // software frame's does (scaled, the colours are the mean of a line or two; a line left
+    // black is 24 to 190 levels off).
+    ASSERT_TRUE(withinTolerance(drawWith(Fault::None)));
+    const Edges software = edgesOf(softwareFrame(m_both->software()));
+    for (const double zoom : {1.0, 0.5623, 0.521, 0.4, 0.3557, 0.705}) {
+        const int w = static_cast<int>(std::lround(bench::kSurfaceWidth * zoom));
+        const int h = static_cast<int>(std::lround(bench::kSurfaceHeight * zoom));
+        std::unique_ptr<GlFramebuffer> window = GlFramebuffer::create(w, h);
+        ASSERT_NE(window, nullptr);
+        m_frame->showIn(window->id(), w, h);
+        RgbaImage shown;
+        ASSERT_TRUE(window->readPixels(shown));
+        const Edges e = edgesOf(shown);
+        constexpr double kLevels = 12;
+        const std::string where =
+            std::string(name(GetParam())) + " in " + std::to_string(w) + " x " + std::to_string(h);
+        EXPECT_NEAR(e.top, software.top, kLevels) << where;
+        EXPECT_NEAR(e.bottom, software.bottom, kLevels) << where;
+        EXPECT_NEAR(e.left, software.left, kLevels) << where;
+        EXPECT_NEAR(e.right, software.right, kLevels) << where;
     }
 }
 

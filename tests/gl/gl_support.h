@@ -3,6 +3,7 @@
 // What the engine/gl tests share: one headless OpenGL ES 3 context for the test program, and
 // frames compared pixel by pixel.
 
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,23 @@ inline desktop::HeadlessGlContext* glContext() {
         desktop::HeadlessGlContext::create(error).release();
     if (context == nullptr) ADD_FAILURE() << "no headless OpenGL ES 3 context: " << error;
     return context;
+}
+
+/// Textures and buffers alive in the current context, by the context's own account. Names are
+/// small integers the driver hands out again once freed, so every live one is below kHighest.
+struct LiveObjects {
+    static constexpr GLuint kHighest = 1 << 16;
+    int textures = 0;
+    int buffers = 0;
+};
+
+inline LiveObjects liveObjects() {
+    LiveObjects n;
+    for (GLuint name = 1; name <= LiveObjects::kHighest; ++name) {
+        n.textures += glIsTexture(name) == GL_TRUE;
+        n.buffers += glIsBuffer(name) == GL_TRUE;
+    }
+    return n;
 }
 
 /// How far two frames of the same size are apart. The distance of a pixel is its largest
