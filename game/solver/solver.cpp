@@ -52,7 +52,8 @@ std::optional<std::vector<Step>> searchByEffort(const Position& position, const 
     bool retried = false;
     for (int pass = 0; pass < options.passes; ++pass) {
         // Other ties first, then a little wider: a wide beam costs more than a stall does.
-        const int width = std::max(1, options.beamWidth) * (2 + pass / 2) / 2;
+        const int width = std::min(
+            std::clamp(options.beamWidth, 1, kMaxBeamWidth) * (2 + pass / 2) / 2, kMaxBeamWidth);
         const bool last = pass + 1 == options.passes;
         // Only a shorter solution is of use to a later pass.
         const int cap = best ? static_cast<int>(best->size()) - 1 : options.maxSlides;

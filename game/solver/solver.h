@@ -17,14 +17,15 @@ namespace rs::game::solver {
 
 /// States per slide the search keeps by default.
 inline constexpr int kDefaultBeamWidth = 1536;
-/// The widest beam a solve keeps, by effort or under a time budget.
-inline constexpr int kMaxBeamWidth = 1 << 20;
+/// The widest beam a solve keeps, by effort or under a time budget, which bounds its memory
+/// (docs/solver.md, "Memory").
+inline constexpr int kMaxBeamWidth = 16384;
 
 /// How much to search. The default is an effort (states per slide), so a position gets the same
 /// solution on every run and machine; more effort or time gives shorter solutions on average.
 struct SolveOptions {
     /// States kept per slide in the first two passes; the next two keep half as many again,
-    /// the fifth twice as many, and so on.
+    /// the fifth twice as many, and so on; never more than kMaxBeamWidth.
     int beamWidth = kDefaultBeamWidth;
     /// Passes tried before giving up. A pass gives up when it stalls (its bound stops falling
     /// for a long stretch) unless it is the last; a first solution that is very long gets one

@@ -315,6 +315,18 @@ TEST(SolverTest, ACancelledSolveEndsWithNothing) {
     EXPECT_TRUE(solve(p, quick).found);
 }
 
+// The narrowest effort --budget accepts solves the first deals (at the default passes); the
+// docs hold the survey of many more.
+TEST(SolverTest, TheLeastBudgetSolvesTheFirstDeals) {
+    SolveOptions least;
+    least.beamWidth = 16;
+    least.shorten.states = 0;
+    for (const auto& deal : firstDeals(30)) {
+        const Position p = Position::fromDeal(deal);
+        expectSolves(p, solve(p, least));
+    }
+}
+
 TEST(SolverTest, NextMoveIsTheFirstMoveOfTheSolution) {
     SolveOptions quick;
     quick.beamWidth = 48;
