@@ -16,7 +16,7 @@
 // survey over disjoint ranges; --csv writes one line per position, and --summary reads such
 // files back and prints the figures of them all together. --budget is the solver's effort
 // (states kept per slide) or, with an "s", a time budget in seconds; --passes=1 is one beam
-// only (the quick protocol of docs/performance.md).
+// only, a quick way to compare ranks (docs/solver.md).
 //
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
