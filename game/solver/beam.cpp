@@ -250,7 +250,8 @@ private:
         return played(shifted, c.at->slide);
     }
 
-    // Candidate `c`'s rank by the held sides, from its parent's.
+    // Candidate `c`'s held rank (heldRank, rank.h), from its parent's held sides, without
+    // playing its step.
     int heldRank(const HeldInput& c) const {
         if (c.solved) return rank(0, c.parked);
         const Kept& parent = m_layer[static_cast<std::size_t>(c.parent)];
@@ -275,9 +276,9 @@ private:
     }
 
     // Puts the `count` best of [first, last) by held rank at its front; the rest is left as it
-    // falls. The held rank is never below the per-row rank, so the candidates are looked at in
-    // order of their per-row rank, and once that passes the worst of the best so far, no later
-    // one can do better: about half of them need no held rank.
+    // falls. The held rank is never below the per-row rank (rank.h), so the candidates are looked
+    // at in order of their per-row rank, and once that passes the worst of the best so far, no
+    // later one can do better: about half of them need no held rank.
     template <class It, class Better>
     void keepByHeld(It first, It last, int count, Better&& better) {
         int top = 0;
