@@ -6,7 +6,7 @@
 //   solver_bench --survey [--deals=1000] [--random=10000] [--from=K] [--budget=B]
 //                [--threads=N] [--seed=S] [--csv=FILE]
 //                [--shorten=STATES] [--window=W] [--search=S] [--tail=T] [--tail-states=S]
-//                [--all-balls] [--passes=P]
+//                [--passes=P]
 //   solver_bench --summary FILE...
 //   solver_bench --gap [--scrambles=200] [--endgames=50] [--states=N]
 //   solver_bench --solutions [--deals=200] [--random=1000] [--from=K] [--budget=B] [--threads=N]
@@ -16,7 +16,7 @@
 // survey over disjoint ranges; --csv writes one line per position, and --summary reads such
 // files back and prints the figures of them all together. --budget is the solver's effort
 // (states kept per slide) or, with an "s", a time budget in seconds; --passes=1 is one beam
-// only (the quick protocol of docs/performance.md).
+// only, a quick way to compare ranks (docs/solver.md).
 //
 // Positions are shared out among N threads (default 1); each solve is timed on its own thread,
 // so with other solves running beside it a time is, if anything, longer than alone.
@@ -24,9 +24,8 @@
 // The solver's shortening pass (game/solver/shorten.h) runs after each search, as in the game,
 // but timed apart: the lengths and time before it are reported and written beside the others.
 // --shorten sets its effort, STATES in all (0: no pass), with W slides a stretch, S states a
-// stretch and, with T, the exact solver on the last T slides (--all-balls: a stretch search may
-// move any ball, not only those the solution moves there). Under a time budget the pass is part
-// of the solve and its figures are not apart.
+// stretch. With T, the exact solver then takes the last T slides (an experiment, not the
+// game's). Under a time budget the pass is part of the solve and its figures are not apart.
 //
 // --solutions writes every solution move by move, one position a line, solved as the game solves
 // (the pass inside the solve), so two builds that should find the same solutions can be compared
@@ -140,8 +139,42 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// An experiment the game does not make: after the pass, the exact solver on the solution's
+// last slides, for a shorter way to any solved position. It seldom paid for its time.
+struct ExactTail {
+    int slides = 0;  // 0: none
+    std::size_t states = 200'000;
+};
+
+Solution withExactTail(const Position& start, const Solution& solution, const ExactTail& tail) {
+    if (tail.slides <= 0 || !solution.found || solution.slides <= 0) return solution;
+    const int keep = std::max(0, solution.slides - tail.slides);
+    // The moves up to the slide that starts the tail.
+    std::vector<rs::game::solver::Move> moves;
+    Position at = start;
+    int slides = 0;
+    for (const rs::game::solver::Move& m : solution.moves) {
+        if (m.kind == rs::game::solver::Move::Kind::Slide && slides == keep) break;
+        if (!rs::game::solver::apply(at, m)) return solution;
+        slides += m.kind == rs::game::solver::Move::Kind::Slide ? 1 : 0;
+        moves.push_back(m);
+    }
+    const Solution exact = rs::game::solver::solveExact(at, tail.states);
+    if (!exact.found || exact.slides >= solution.slides - keep) return solution;
+    moves.insert(moves.end(), exact.moves.begin(), exact.moves.end());
+    Solution out = solution;
+    out.moves = std::move(moves);
+    out.slides = keep + exact.slides;
+    out.shifts = static_cast<int>(
+        std::count_if(out.moves.begin(), out.moves.end(), [](const rs::game::solver::Move& m) {
+            return m.kind == rs::game::solver::Move::Kind::Shift;
+        }));
+    return out;
+}
+
 std::vector<Result> solveAll(const std::vector<Position>& positions, std::size_t first,
-                             const rs::game::solver::SolveOptions& options, int threads) {
+                             const rs::game::solver::SolveOptions& options, int threads,
+                             const ExactTail& tail = {}) {
     // The search and the pass one after the other, so that both are timed.
     std::optional<rs::game::solver::ShortenOptions> shorten;
     rs::game::solver::SolveOptions search = options;
@@ -170,6 +203,7 @@ std::vector<Result> solveAll(const std::vector<Position>& positions, std::size_t
                 r.searchesCutOff = stats.cutOff;
                 r.states = stats.states;
             }
+            s = withExactTail(positions[i], s, tail);
             const auto end = std::chrono::steady_clock::now();
             r.cpuSeconds = threadSeconds() - cpu;
             r.index = first + i;
@@ -324,13 +358,16 @@ rs::game::solver::ShortenOptions shortenOption(int argc, char** argv) {
     options.window = intOption(argc, argv, "--window", options.window);
     options.searchStates = static_cast<std::size_t>(
         std::max(0, intOption(argc, argv, "--search", static_cast<int>(options.searchStates))));
-    options.tail = intOption(argc, argv, "--tail", options.tail);
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--all-balls") options.movingBallsOnly = false;
-    }
-    options.tailStates = static_cast<std::size_t>(
-        std::max(0, intOption(argc, argv, "--tail-states", static_cast<int>(options.tailStates))));
     return options;
+}
+
+// "--tail=T" (0: none), with "--tail-states=S".
+ExactTail tailOption(int argc, char** argv) {
+    ExactTail tail;
+    tail.slides = std::max(0, intOption(argc, argv, "--tail", tail.slides));
+    tail.states = static_cast<std::size_t>(
+        std::max(0, intOption(argc, argv, "--tail-states", static_cast<int>(tail.states))));
+    return tail;
 }
 
 // "--budget=4096" (states per slide) or "--budget=10s" (seconds).
@@ -403,14 +440,13 @@ int survey(int argc, char** argv) {
     options.shorten = shortenOption(argc, argv);
     const rs::game::solver::ShortenOptions* shorten = &options.shorten;
     if (shorten->states > 0) {
-        std::printf("shortening pass: %zu states, stretches of %d slides, %zu states each, %s",
-                    shorten->states, shorten->window, shorten->searchStates,
-                    shorten->movingBallsOnly ? "moving balls only" : "any ball");
-        if (shorten->tail > 0) {
-            std::printf(", the last %d slides exactly (%zu states)", shorten->tail,
-                        shorten->tailStates);
-        }
-        std::printf("\n");
+        std::printf("shortening pass: %zu states, stretches of %d slides, %zu states each\n",
+                    shorten->states, shorten->window, shorten->searchStates);
+    }
+    const ExactTail tail = tailOption(argc, argv);
+    if (tail.slides > 0) {
+        std::printf("then the last %d slides exactly (%d states)\n", tail.slides,
+                    static_cast<int>(tail.states));
     }
     if (options.seconds > 0) {
         std::printf("budget: %.1f s a solve\n", options.seconds);
@@ -419,13 +455,13 @@ int survey(int argc, char** argv) {
     }
 
     std::vector<Position> positions = dealPositions(from, deals);
-    std::vector<Result> results = solveAll(positions, from, options, threads);
+    std::vector<Result> results = solveAll(positions, from, options, threads, tail);
     for (Result& r : results) r.set = "deal";
     writeCsv(csv, results);
     report("The first deals of a fresh process", results);
 
     positions = randomPositions(seed, from, count);
-    results = solveAll(positions, from, options, threads);
+    results = solveAll(positions, from, options, threads, tail);
     for (Result& r : results) r.set = "random";
     writeCsv(csv, results);
     report("Random reachable positions", results);

@@ -203,7 +203,11 @@ std::string hintLine() {
 
 HintWorker::HintWorker(SolveFn solve)
     : m_solve(solve ? std::move(solve)
-                    : SolveFn([](const Position& p) { return game::solver::solve(p); })),
+                    : SolveFn([](const Position& p, const std::atomic<bool>& cancel) {
+                          game::solver::SolveOptions options;
+                          options.cancel = &cancel;
+                          return game::solver::solve(p, options);
+                      })),
       m_thread([this] { run(); }) {}
 
 HintWorker::~HintWorker() {
@@ -211,6 +215,9 @@ HintWorker::~HintWorker() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
+    // Quitting waits only for the solve to see this, not for it to finish.
+    m_cancel.store(true);
+    m_cancel.notify_all();
     m_wake.notify_all();
     m_thread.join();
 }
@@ -224,7 +231,7 @@ void HintWorker::run() {
         m_job.reset();
         m_working = true;
         lock.unlock();
-        Solution solution = m_solve(job);
+        Solution solution = m_solve(job, m_cancel);
         lock.lock();
         m_answer = std::move(solution);
         m_working = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -46,11 +47,13 @@ std::string hintLine();
 /// solution, later hints come from it without solving again.
 class HintWorker {
 public:
-    using SolveFn = std::function<game::solver::Solution(const game::solver::Position&)>;
+    /// Solves on the worker thread; it should end soon once `cancel` is set.
+    using SolveFn = std::function<game::solver::Solution(const game::solver::Position&,
+                                                         const std::atomic<bool>& cancel)>;
 
     /// `solve` runs on the worker thread (default: the game's solver).
     explicit HintWorker(SolveFn solve = {});
-    /// Waits for a solve under way to finish (its answer is dropped).
+    /// Cancels a solve under way and waits for it to end (its answer is dropped).
     ~HintWorker();
     HintWorker(const HintWorker&) = delete;
     HintWorker& operator=(const HintWorker&) = delete;
@@ -93,6 +96,8 @@ private:
     std::optional<game::solver::Solution> m_answer;
     bool m_working = false;
     bool m_stop = false;
+    // Set when the worker goes; the solve checks it. Notified, so a solve may wait on it.
+    std::atomic<bool> m_cancel{false};
 
     // The loop's own.
     bool m_asked = false;

@@ -82,7 +82,7 @@ void describe(CLI::App& app, Given& g) {
     layout->column_width(24);
     app.formatter(layout);
     const auto value = [&](const char* flag, std::string& into, const char* type,
-                           const char* text) {
+                           const std::string& text) {
         return app.add_option(flag, into, text)
             ->type_name(type)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -111,8 +111,14 @@ void describe(CLI::App& app, Given& g) {
         ->expected(0, 1);
     value("--budget", g.budget, "B",
           "with --solve: more search for shorter solutions; B is the effort (states\n"
-          "kept a slide, default 1536: the same solution on every run) or, with an\n"
-          "\"s\", a time budget in seconds (\"10s\")");
+          "kept a slide, " +
+              std::to_string(kMinBudgetWidth) + " to " + std::to_string(kMaxBudgetWidth) +
+              ", default 1536: the same solution on every run)\n"
+              "or, with an \"s\", a time budget in seconds (\"10s\", at most " +
+              std::to_string(static_cast<int>(kMaxBudgetSeconds)) +
+              "s);\n"
+              "either way no beam keeps more than " +
+              std::to_string(kMaxBudgetWidth) + " states a slide (under 1 GB)");
     app.add_flag("--demo", g.demo,
                  "the deal plays itself through the touch path, at a pace to follow,\n"
                  "on a settings store of its own that is thrown away at the end");
@@ -134,7 +140,7 @@ bool parseBudget(std::string_view text, Options& out) {
         out.solveSeconds = seconds;
         return true;
     }
-    return parseWhole(text, out.solveWidth) && out.solveWidth >= 1 &&
+    return parseWhole(text, out.solveWidth) && out.solveWidth >= kMinBudgetWidth &&
            out.solveWidth <= kMaxBudgetWidth;
 }
 
@@ -252,8 +258,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             return false;
         }
         if (budget->count() > 0 && !parseBudget(g.budget, out)) {
-            error = "--budget needs the states kept a slide (1 to " +
-                    std::to_string(kMaxBudgetWidth) + ") or seconds (as \"10s\", at most " +
+            error = "--budget needs the states kept a slide (" + std::to_string(kMinBudgetWidth) +
+                    " to " + std::to_string(kMaxBudgetWidth) +
+                    ") or seconds (as \"10s\", at most " +
                     std::to_string(static_cast<int>(kMaxBudgetSeconds)) + "s), not \"" + g.budget +
                     "\"";
             return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "game/solver/solver.h"
 
 namespace rs::desktop {
 
@@ -34,8 +35,10 @@ struct Options {
 
 /// The highest deal --solve takes.
 inline constexpr int kMaxSolveDeal = 1'000'000;
-/// The largest --budget: beyond it a search would run for hours or exhaust memory.
-inline constexpr int kMaxBudgetWidth = 1 << 20;
+/// The --budget widths: the least solved every deal and random position tried with room to
+/// spare, the most is the solver's widest beam, which bounds its memory (docs/solver.md).
+inline constexpr int kMinBudgetWidth = 16;
+inline constexpr int kMaxBudgetWidth = game::solver::kMaxBeamWidth;
 inline constexpr double kMaxBudgetSeconds = 3600;
 
 /// Parses argv[1..]. False with a message for a bad or unknown flag or a bad combination.

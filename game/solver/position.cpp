@@ -326,6 +326,13 @@ bool apply(Position& p, const Move& move) {
     return shiftColumn(p, column, move.shift);
 }
 
+std::optional<Position> replay(Position position, const std::vector<Move>& moves) {
+    for (const Move& m : moves) {
+        if (!apply(position, m)) return std::nullopt;
+    }
+    return position;
+}
+
 bool shiftColumn(Position& p, rules::ParkColumn column, rules::Shift shift) {
     // The rules' plans, by state and direction: searches shift on every state they look at.
     using Plans = std::array<std::array<std::optional<rules::ShiftPlan>, 2>, 3>;

@@ -132,6 +132,8 @@ struct Move {
 bool apply(Position& position, const Move& move);
 /// The shift part of apply(), for a column known already.
 bool shiftColumn(Position& position, rules::ParkColumn column, rules::Shift shift);
+/// Replays `moves` from `position`; nullopt when one of them would do nothing on the screen.
+std::optional<Position> replay(Position position, const std::vector<Move>& moves);
 /// Every move that would change something.
 std::vector<Move> legalMoves(const Position& position);
 

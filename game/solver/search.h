@@ -10,7 +10,8 @@
 #include "game/solver/position.h"
 
 // Parts the solver's searches share: the rules' slides by slot, bringing a column to a state,
-// and the open list of a search whose costs are small whole numbers.
+// the cheapest assignment of five things to five places, and the open list of a search whose
+// costs are small whole numbers. Hashing positions is keys.h's.
 
 namespace rs::game::solver {
 
@@ -72,61 +73,6 @@ int cheapestAssignment(Cost&& cost) {
     }
     return best[31];
 }
-
-/// Positions by their whole key (a key() or a shiftFreeKey()), to ints; open addressing.
-class KeyTable {
-public:
-    KeyTable() { m_slots.resize(64); }
-
-    /// The value stored for `key`, or nullptr; valid until the next set().
-    int* find(const PositionKey& key) {
-        for (std::size_t at = hash(key) & (m_slots.size() - 1);;
-             at = (at + 1) & (m_slots.size() - 1)) {
-            Slot& slot = m_slots[at];
-            if (!slot.used) return nullptr;
-            if (slot.key == key) return &slot.value;
-        }
-    }
-    const int* find(const PositionKey& key) const { return const_cast<KeyTable*>(this)->find(key); }
-    /// Stores `value` for `key`, in place of what was there.
-    void set(const PositionKey& key, int value) {
-        if (int* old = find(key)) {
-            *old = value;
-            return;
-        }
-        if (2 * (m_size + 1) > m_slots.size()) grow();
-        place(key, value);
-    }
-
-private:
-    struct Slot {
-        PositionKey key;
-        int value = 0;
-        bool used = false;
-    };
-    static std::size_t hash(const PositionKey& k) {
-        std::uint64_t x = k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL);
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-        return static_cast<std::size_t>(x ^ (x >> 31));
-    }
-    void place(const PositionKey& key, int value) {
-        std::size_t at = hash(key) & (m_slots.size() - 1);
-        while (m_slots[at].used) at = (at + 1) & (m_slots.size() - 1);
-        m_slots[at] = Slot{key, value, true};
-        ++m_size;
-    }
-    void grow() {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        m_size = 0;
-        for (const Slot& slot : old) {
-            if (slot.used) place(slot.key, slot.value);
-        }
-    }
-    std::vector<Slot> m_slots;
-    std::size_t m_size = 0;
-};
 
 /// Entries by a small whole-number cost, the newest of the lowest cost first (so, among equals,
 /// the deepest of a search that pushes children after their parent).

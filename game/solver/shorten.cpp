@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "game/solver/keys.h"
 #include "game/solver/search.h"
 
 namespace rs::game::solver {
@@ -412,6 +415,8 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
         };
         if (path) follow();
         const auto late = [&] {
+            if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed))
+                return true;
             return options.deadline && std::chrono::steady_clock::now() > *options.deadline;
         };
         for (int from = 0; path && from + 1 < static_cast<int>(path->size()) && budget > 0;) {
@@ -427,11 +432,8 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
                 found.to = again;
             } else {
                 const int goal = std::min(last, from + window);
-                std::uint32_t moving = ~std::uint32_t{0};
-                if (options.movingBallsOnly) {
-                    moving = 0;
-                    for (int k = from; k < goal; ++k) moving |= std::uint32_t{1} << moved[k];
-                }
+                std::uint32_t moving = 0;
+                for (int k = from; k < goal; ++k) moving |= std::uint32_t{1} << moved[k];
                 Stretch search(*path, lastAt, from, goal, ids[from], moving,
                                std::min(options.searchStates, budget));
                 found = search.run();
@@ -457,21 +459,6 @@ Solution shorten(const Position& start, const Solution& solution, const ShortenO
             follow();
             ++counts.stretchesCut;
             cut = true;
-        }
-    }
-
-    if (options.tail > 0) {
-        const std::optional<std::vector<Position>> path = positionsOf(start, steps);
-        const int last = path ? static_cast<int>(path->size()) - 1 : 0;
-        const int from = std::max(0, last - options.tail);
-        if (path && last > from) {
-            const Solution exact = solveExact((*path)[from], options.tailStates);
-            if (exact.found && exact.slides < last - from) {
-                if (const auto tail = stepsOf((*path)[from], exact.moves)) {
-                    steps.resize(static_cast<std::size_t>(from));
-                    steps.insert(steps.end(), tail->begin(), tail->end());
-                }
-            }
         }
     }
 

@@ -1,57 +1,31 @@
 #pragma once
 
 #include <array>
-#include <chrono>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "game/solver/position.h"
+#include "game/solver/shorten.h"
+#include "game/solver/solution.h"
 
 // Finds a sequence of slides and column shifts that solves a position, preferring few slides
 // (the counted moves) and then few shifts.
 
 namespace rs::game::solver {
 
-struct Solution {
-    bool found = false;
-    std::vector<Move> moves;
-    int slides = 0;
-    int shifts = 0;
-    /// No solution of the position has fewer slides than this.
-    int lowerBound = 0;
-};
-
-/// The pass that makes a solution shorter after the search (shorten.h): exact searches between
-/// two of the solution's own positions.
-struct ShortenOptions {
-    /// A search from a position of the solution aims at the position this many slides later.
-    int window = 24;
-    /// States one search may look at.
-    std::size_t searchStates = 5'000;
-    /// States the stretch searches may look at in all; an effort, not a time, so the result is
-    /// the same on every run.
-    std::size_t states = 300'000;
-    /// A search moves only the balls the solution moves between its two ends: far fewer ways
-    /// to look at, and the solution's own stretch among them (so the search is no longer
-    /// exact, and a shorter way that needs another ball to move is missed).
-    bool movingBallsOnly = true;
-    /// Above zero: the exact solver is also given the position this many slides before the
-    /// end, with `tailStates` states of its own, for a shorter way to any solved position.
-    int tail = 0;
-    std::size_t tailStates = 200'000;
-    /// Under a time budget: no stretch search starts after this.
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-};
-
 /// States per slide the search keeps by default.
 inline constexpr int kDefaultBeamWidth = 1536;
+/// The widest beam a solve keeps, by effort or under a time budget, which bounds its memory
+/// (docs/solver.md, "Memory").
+inline constexpr int kMaxBeamWidth = 16384;
 
 /// How much to search. The default is an effort (states per slide), so a position gets the same
 /// solution on every run and machine; more effort or time gives shorter solutions on average.
 struct SolveOptions {
     /// States kept per slide in the first two passes; the next two keep half as many again,
-    /// the fifth twice as many, and so on.
+    /// the fifth twice as many, and so on; never more than kMaxBeamWidth.
     int beamWidth = kDefaultBeamWidth;
     /// Passes tried before giving up. A pass gives up when it stalls (its bound stops falling
     /// for a long stretch) unless it is the last; a first solution that is very long gets one
@@ -65,9 +39,12 @@ struct SolveOptions {
     /// spent; the shortest solution is kept. The solution then depends on the machine and its
     /// load.
     double seconds = 0;
-    /// The pass after the search; `states` 0: none. Under a time budget it gets a share of the
-    /// time instead, and at least these states.
+    /// The pass after the search (shorten.h); `states` 0: none. Under a time budget it gets a
+    /// share of the time instead, and at least these states.
     ShortenOptions shorten;
+    /// Checked between the beam's slides and the pass's searches: once it is set, the solve ends
+    /// soon with what it has (not found, if that is nothing).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /// Fewest slides any solution of `position` needs, at least: over the 120 ways to give the
@@ -89,9 +66,6 @@ Solution solveExact(const Position& position, std::size_t maxStates = 2'000'000)
 std::optional<Move> nextMove(const Position& position, const SolveOptions& options = {});
 /// The same for a live screen; nullopt also while a ball travels. Reads the screen only.
 std::optional<Move> nextMove(const Play_Screen& screen, const SolveOptions& options = {});
-
-/// Replays `moves` from `position`; nullopt when one of them would do nothing on the screen.
-std::optional<Position> replay(Position position, const std::vector<Move>& moves);
 
 /// The first N deals of a fresh process (the deal generator restarts from its first deal, and
 /// is left at its start again afterwards).

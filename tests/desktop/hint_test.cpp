@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,7 @@ public:
         m_cv.notify_all();
     }
     HintWorker::SolveFn solver() {
-        return [this](const Position& p) {
+        return [this](const Position& p, const std::atomic<bool>&) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_open; });
             lock.unlock();
@@ -288,6 +289,33 @@ TEST_F(HintWorkerTest, GoingAwayWhileItSolvesIsSafe) {
     m_worker.reset();
     h().frames(10);
     EXPECT_EQ(s().childByTag(kHintArrowTag), nullptr);
+}
+
+// Quitting while a solve runs: the worker's going cancels the solve, so it does not wait for
+// the whole of it. This solve would never end on its own.
+TEST_F(HintWorkerTest, GoingAwayCancelsTheSolveUnderWay) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool sawCancel = false;
+    m_worker = std::make_unique<HintWorker>([&](const Position&, const std::atomic<bool>& cancel) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            started = true;
+        }
+        changed.notify_all();
+        cancel.wait(false);
+        std::lock_guard<std::mutex> lock(mutex);
+        sawCancel = true;
+        return Solution{};
+    });
+    ASSERT_EQ(m_worker->ask(), Asked::Started);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    m_worker.reset();
+    EXPECT_TRUE(sawCancel);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/solver/rows.h"
 #include "game/solver/search.h"
 #include "game/solver/solver.h"
+#include "tests/solver/held_play.h"
 
 namespace rs::game::solver {
 namespace {
@@ -101,11 +102,7 @@ HeldSides heldAtBest(const Position& p) {
     return heldSides(p, bestSplits(p, 1).front().split);
 }
 
-RowPatterns patternsOf(const Position& p) {
-    RowPatterns patterns{};
-    for (int row = 1; row <= rules::kRows; ++row) patterns[row - 1] = patternWord(p, row);
-    return patterns;
-}
+using testing::HeldSlide;
 
 // With the side bound's own splits held, the held counts give the side bound; with any other
 // splits, no less.
@@ -203,30 +200,19 @@ TEST(HeldSidesTest, KeptUpToDateAlongRandomPlay) {
     for (int game = 0; game < 6; ++game) {
         Position p = randomReachable(random, 50);
         HeldSides held = heldAtBest(p);
-        for (int step = 0; step < 300; ++step) {
-            const std::vector<Move> moves = legalMoves(p);
-            ASSERT_FALSE(moves.empty());
-            const Move m =
-                moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
-            if (m.kind == Move::Kind::Slide) {
-                const int from = rules::slotIndex(m.row, m.position);
-                const int to = rules::slotIndex(m.row, m.position + m.direction);
-                const int colour = p.cell[from];
-                const int fromPlace = placeOf(from, p.leftShift, p.rightShift);
-                const int toPlace = placeOf(to, p.leftShift, p.rightShift);
-                ASSERT_TRUE(apply(p, m));
-                const RowPatterns patterns = patternsOf(p);
-                const int estimate =
-                    heldEstimateAfter(held, patterns, m.row, colour, fromPlace, toPlace);
-                heldAfter(held, patterns, m.row, colour, fromPlace, toPlace);
-                EXPECT_EQ(estimate, heldEstimate(held));
-            } else {
-                ASSERT_TRUE(apply(p, m));
-            }
-            const HeldSides fresh = heldSides(p, held.split);
-            ASSERT_TRUE(held == fresh) << m.text() << "\n" << p.text();
-            EXPECT_GE(heldEstimate(held), sideBound(p));
-        }
+        testing::playHeld(
+            p, held, random, 300,
+            [&](const Move& m, const Position& now, const HeldSides& after, const HeldSides& before,
+                const HeldSlide* slide) {
+                if (slide != nullptr) {
+                    EXPECT_EQ(heldEstimateAfter(before, testing::patternsOf(now), slide->row,
+                                                slide->colour, slide->fromPlace, slide->toPlace),
+                              heldEstimate(after));
+                }
+                const HeldSides fresh = heldSides(now, after.split);
+                ASSERT_TRUE(after == fresh) << m.text() << "\n" << now.text();
+                EXPECT_GE(heldEstimate(after), sideBound(now));
+            });
     }
 }
 

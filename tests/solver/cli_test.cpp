@@ -104,6 +104,8 @@ TEST(SolveCommandTest, NthDealsSolutionReplaysToASolve) {
 // A budget of effort (states a slide) or of time (seconds), in both spellings.
 TEST(SolveCommandTest, BudgetedSolutionsReplayToASolve) {
     expectSolvesDeal("--solve 2 --budget 64", 2);
+    // The least effort accepted still solves.
+    expectSolvesDeal("--solve --budget 16", 1);
     expectSolvesDeal("--solve --budget=0.2s", 1);
 }
 
@@ -113,7 +115,8 @@ TEST(SolveCommandTest, RefusesABadDealOrCompany) {
           "--solve --frames 3", "--budget 64", "--solve --budget", "--solve 1 --budget 0",
           "--solve 1 --budget x", "--solve 1 --budget 64 --budget 32", "--solve 1 --budget 0s",
           "--solve 1 --budget -2s", "--solve 1 --budget s", "--solve 1 --budget 5000s",
-          "--solve 1 --budget 2000000", "--solve 1 --budget=1.5"}) {
+          "--solve 1 --budget 2000000", "--solve 1 --budget 1", "--solve 1 --budget 16385",
+          "--solve 1 --budget=1.5"}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;

@@ -199,8 +199,7 @@ TEST(ShortenTest, CutsADetour) {
 
 TEST(ShortenTest, NeverLongerAlwaysSolvesAndIsTheSameEveryRun) {
     // Narrow beams leave stretches an exact search can better: deals and random positions,
-    // with a moderate effort, a small one moving any ball or only the moving ones, and the end
-    // searched too.
+    // with a moderate effort and a small one.
     SolveOptions narrow;
     narrow.beamWidth = 3;
     narrow.shorten.states = 0;  // the search's own solutions
@@ -212,16 +211,11 @@ TEST(ShortenTest, NeverLongerAlwaysSolvesAndIsTheSameEveryRun) {
     plain.states = 20'000;
     ShortenOptions small;
     small.states = 2'000;
-    ShortenOptions anyBall = small;
-    anyBall.movingBallsOnly = false;
-    ShortenOptions withTail = small;
-    withTail.tail = 10;
-    withTail.tailStates = 20'000;
     int shortened = 0;
     for (const Position& start : starts) {
         const Solution before = solve(start, narrow);
         ASSERT_TRUE(before.found);
-        for (const ShortenOptions& options : {plain, small, anyBall, withTail}) {
+        for (const ShortenOptions& options : {plain, small}) {
             ShortenStats stats;
             const Solution after = shorten(start, before, options, &stats);
             expectShortened(start, before, after);

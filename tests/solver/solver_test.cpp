@@ -1,4 +1,6 @@
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
@@ -270,6 +272,59 @@ TEST(SolverTest, FirstDealIsSolvedWithinItsBound) {
     expectSolves(p, s);
     EXPECT_GT(s.lowerBound, 0);
     EXPECT_EQ(s.lowerBound, lowerBound(p));
+}
+
+// The first deal's solution at the default effort, pinned: any change to the ranks, the ties,
+// the passes or the shortening pass that changes one move shows here. A change meant to alter
+// the solutions updates these figures, with tools/solver-identity's account of what changed.
+TEST(SolverTest, FirstDealsSolutionAtTheDefaultEffortIsPinned) {
+    const Position p = Position::fromDeal(firstDeals(1)[0]);
+    const Solution s = solve(p);
+    expectSolves(p, s);
+    // FNV-1a over the moves as --solve prints them, one a line.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const Move& m : s.moves) {
+        for (const char c : m.text() + "\n") {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001b3ULL;
+        }
+    }
+    EXPECT_EQ(s.slides, 80);
+    EXPECT_EQ(s.shifts, 54);
+    EXPECT_EQ(s.lowerBound, 72);
+    EXPECT_EQ(hash, 0x59b45b6dd659f450ULL);
+}
+
+// A cancelled solve ends with nothing, by effort and under a time budget, with or without the
+// shortening pass; the same solve not cancelled finds its solution.
+TEST(SolverTest, ACancelledSolveEndsWithNothing) {
+    const Position p = Position::fromDeal(firstDeals(1)[0]);
+    std::atomic<bool> cancel{true};
+    SolveOptions quick;
+    quick.beamWidth = 48;
+    SolveOptions timed;
+    timed.seconds = 30;
+    SolveOptions noPass = quick;
+    noPass.shorten.states = 0;
+    for (SolveOptions options : {quick, timed, noPass}) {
+        options.cancel = &cancel;
+        EXPECT_FALSE(solve(p, options).found);
+    }
+    cancel = false;
+    quick.cancel = &cancel;
+    EXPECT_TRUE(solve(p, quick).found);
+}
+
+// The narrowest effort --budget accepts solves the first deals (at the default passes); the
+// docs hold the survey of many more.
+TEST(SolverTest, TheLeastBudgetSolvesTheFirstDeals) {
+    SolveOptions least;
+    least.beamWidth = 16;
+    least.shorten.states = 0;
+    for (const auto& deal : firstDeals(30)) {
+        const Position p = Position::fromDeal(deal);
+        expectSolves(p, solve(p, least));
+    }
 }
 
 TEST(SolverTest, NextMoveIsTheFirstMoveOfTheSolution) {
