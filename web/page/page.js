@@ -522,12 +522,13 @@
     // Puts a file that came into the game's file system and tells the game it is there (or,
     // when it failed, that it is not coming).
     give(name) {
+      // (The sounds go to the sound player, which has them from fetch().)
       const bytes = this.bytes.get(name);
+      this.bytes.delete(name);
       if (bytes && !name.endsWith(".mp3")) {
         const slash = name.lastIndexOf("/");
         if (slash > 0) game.FS.mkdirTree(`/assets/${name.slice(0, slash)}`);
         game.FS.writeFile(`/assets/${name}`, bytes);
-        this.bytes.delete(name);
       }
       if (name.endsWith(".png")) game.ccall("rowshift_arrived", null, ["string"], [name]);
     }
@@ -616,9 +617,8 @@
     started: false,
     // True once every picture and the font are in and touches reach the game directly.
     complete: false,
-    // The screen's shape class, and the files of the first stage (before the first frame).
+    // The screen's shape class, whose one picture set the page fetches.
     shape: () => assets.shape,
-    firstFiles: () => assets.first.map((a) => a.name),
     ready: new Promise((resolve) => { readyResolve = resolve; }),
     // The same object as the desktop's `state` line.
     state: () => JSON.parse(game.UTF8ToString(game._rowshift_state())),
