@@ -56,6 +56,7 @@ describe("a first visit", () => {
         viewport: tallPhone,
         query: "fixed&staged",
         prepare: async (p) => {
+          await p.setCacheEnabled(false);
           gate = await holding(p, (name) => !first.has(name));
           // Every fetch the page makes, with its time.
           await p.evaluateOnNewDocument(() => {
@@ -97,6 +98,7 @@ describe("a first visit", () => {
         const shot = await page.screenshot({ type: "png" });
         const desktop = runDesktop([wait, ["screenshot", "menu"]], "1170x2532");
         const d = await compareImages(env.browser, shot, desktop.shots.menu);
+        console.log(`# screenshot menu at 1170 x 2532, the rest held back: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
         assert.deepEqual(d.sizes, [[1170, 2532]]);
         assert.ok(d.mean < 4 && d.over < 0.02, JSON.stringify(d));
       }
