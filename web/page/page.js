@@ -4,7 +4,7 @@
 //
 // Assets come in three stages, in the screen's shape class only: the title screen's pictures
 // before the first frame (with a progress bar), the rest of the pictures and the font while the
-// title screen plays, the sounds last (or at once when one is played first). A touch or key
+// title screen plays, the sounds last (the music starts when its file is in). A touch or key
 // before the second stage is in waits for it, with a small sign, and then reaches the game.
 //
 // With "?fixed" in the address the page runs no frame loop of its own: frames of exactly 1/60 s
