@@ -11,6 +11,7 @@
 #include "engine/assets.h"
 #include "engine/jni/host_calls.h"
 #include "game/host/ad_call_jni.h"
+#include "tests/support/files.h"
 #include "tests/support/harness.h"
 #include "web/fonts.h"
 #include "web/pictures.h"
@@ -266,6 +267,43 @@ TEST(StbPictures, DecodesTheGamePicturesOnceAndShowsAPlaceholderForOthers) {
     EXPECT_TRUE(pictures.addImageData("inside.png", png));
     EXPECT_FALSE(pictures.addImageData("bad.png", {1, 2, 3}));
     EXPECT_FALSE(pictures.picture("inside.png").placeholder);
+}
+
+// The page fetches most pictures after the game has started: one still coming is laid out at the
+// size the page gave and draws as nothing (not the checkerboard of a failed one, and nothing
+// remembered of it), until its file is there.
+TEST(StbPictures, APictureStillComingIsSizedAndShowsOnceItArrives) {
+    rs::testing::LogCapture log;
+    rs::testing::TempDir dir;
+    rs::setAssetRoot(dir.path());
+    rs::web::StbPictures pictures;
+    pictures.expect("Ball_2.png", rs::Size{96, 96});
+    pictures.expect("Gone.png", rs::Size{10, 20});
+    EXPECT_EQ(pictures.imageSize("Ball_2.png"), (rs::Size{96, 96}));
+    for (int frame = 0; frame < 2; ++frame) {
+        const rs::web::RgbaPicture& coming = pictures.picture("Ball_2.png");
+        EXPECT_TRUE(coming.placeholder);
+        EXPECT_NE(coming.serial, pictures.placeholder().serial);
+        EXPECT_EQ(coming.rgba, std::vector<std::uint8_t>(4, 0)) << "nothing drawn";
+    }
+    EXPECT_EQ(pictures.decodeCount(), 0);
+
+    std::vector<std::uint8_t> png;
+    rs::setAssetRoot(ROWSHIFT_ASSET_DIR);
+    ASSERT_TRUE(rs::readAsset("Ball_2.png", png));
+    rs::setAssetRoot(dir.path());
+    rs::testing::writeFile(dir.file("Ball_2.png"), std::string(png.begin(), png.end()));
+    pictures.arrived("Ball_2.png");
+    const rs::web::RgbaPicture& ball = pictures.picture("Ball_2.png");
+    EXPECT_FALSE(ball.placeholder);
+    EXPECT_EQ(ball.width, 96);
+    EXPECT_EQ(pictures.imageSize("Ball_2.png"), (rs::Size{96, 96}));
+
+    // One that failed to come (the page has said so): the checkerboard, with no line of ours.
+    pictures.arrived("Gone.png");
+    EXPECT_EQ(pictures.picture("Gone.png").serial, pictures.placeholder().serial);
+    EXPECT_EQ(log.count("Gone.png"), 1);  // the debug line only
+    EXPECT_EQ(log.lines().back().level, rs::LogLevel::Debug);
 }
 
 TEST(StbFonts, MeasuresAndDrawsTheGameFont) {
