@@ -94,6 +94,10 @@ void setAssetRoot(std::string dir) {
     variantsSeen().clear();
 }
 
+void assetFilesChanged() {
+    variantsSeen().clear();
+}
+
 const std::string& assetRoot() {
     return root();
 }

@@ -13,6 +13,9 @@ namespace rs {
 /// The folder that asset names are relative to.
 void setAssetRoot(std::string dir);
 const std::string& assetRoot();
+/// A file has come under the root since it was looked for (the page fetches pictures while the
+/// game runs): which variants are there is asked of the file system again.
+void assetFilesChanged();
 
 /// A screen shape that assets can be drawn for: an aspect ratio, width over height, in portrait.
 /// Its variants live in the folder of its name under the asset root ("9x16/Ball_1.png").

@@ -19,9 +19,9 @@ ROWSHIFT_TEST_PACKAGES=(
     desktop-file-utils
 )
 
-# The web version: the compiler, stb's headers, the browser its tests run in; node and npm
-# only where the machine has none of its own.
-ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev chromium)
+# The web version: the compiler, stb's headers, pngquant (the page's lighter pictures), the
+# browser its tests run in; node and npm only where the machine has none of its own.
+ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev pngquant chromium)
 
 rowshift_install_deps() {
     case "${1:-test}" in

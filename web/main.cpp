@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,9 @@ struct Page {
     ConsoleLogSink log;
     RecordingAudio* audio = nullptr;
     SteppedRenderer* renderer = nullptr;
+    StbPictures* pictures = nullptr;
+    /// Pictures the page is still fetching, told before the pictures' cache exists.
+    std::map<std::string, Size> expected;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     game::RowshiftApp* app = nullptr;
     std::uint64_t frames = 0;
@@ -140,6 +144,9 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
 
     if (!web::makeContext(p)) return 0;
     auto images = std::make_unique<web::StbPictures>();
+    for (const auto& [file, size] : p.expected) images->expect(file, size);
+    p.expected.clear();
+    p.pictures = images.get();
     auto fonts = std::make_unique<web::StbFonts>();
     std::unique_ptr<GlRenderer> renderer = GlRenderer::create(*images, *fonts);
     if (renderer == nullptr) {
@@ -166,6 +173,27 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
     }
     p.started = true;
     return 1;
+}
+
+/// The page is still fetching picture `file` (under /assets) of `width` x `height` pixels: it is
+/// laid out at that size and draws as nothing until rowshift_arrived(file).
+EMSCRIPTEN_KEEPALIVE void rowshift_expect(const char* file, int width, int height) {
+    rs::web::Page& p = page();
+    const rs::Size size{static_cast<float>(width), static_cast<float>(height)};
+    if (p.pictures != nullptr) {
+        p.pictures->expect(file, size);
+    } else {
+        p.expected.insert_or_assign(file, size);
+    }
+}
+
+/// The fetch of `file` is over: its file is there, or it failed (and the page said so).
+EMSCRIPTEN_KEEPALIVE void rowshift_arrived(const char* file) {
+    rs::web::Page& p = page();
+    p.expected.erase(file);
+    if (p.pictures != nullptr) p.pictures->arrived(file);
+    // A variant looked for before it came must be found now.
+    rs::assetFilesChanged();
 }
 
 /// One frame of `seconds` of real time.

@@ -3,6 +3,7 @@
 import { createServer } from "node:http";
 import { createReadStream, promises as fs } from "node:fs";
 import path from "node:path";
+import { gzipSync } from "node:zlib";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -19,8 +20,13 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
+// Code and text go gzipped to a browser that takes it, as any web server would send them; the
+// pictures and sounds are compressed already.
+const COMPRESSED = new Set([".html", ".js", ".mjs", ".css", ".json", ".webmanifest", ".wasm", ".plist", ".otf", ".txt"]);
+
 export function startServer(root, port = 0, host = "127.0.0.1") {
   const base = path.resolve(root);
+  const gzipped = new Map(); // file -> {mtimeMs, bytes}
   const server = createServer(async (req, res) => {
     if (req.method !== "GET" && req.method !== "HEAD") {
       res.writeHead(405, { Allow: "GET, HEAD" }).end();
@@ -43,10 +49,28 @@ export function startServer(root, port = 0, host = "127.0.0.1") {
     try {
       const stat = await fs.stat(file);
       if (!stat.isFile()) throw new Error("not a file");
+      const type = TYPES[path.extname(file)] || "application/octet-stream";
+      if (COMPRESSED.has(path.extname(file)) && /\bgzip\b/.test(req.headers["accept-encoding"] ?? "")) {
+        let packed = gzipped.get(file);
+        if (!packed || packed.mtimeMs !== stat.mtimeMs) {
+          packed = { mtimeMs: stat.mtimeMs, bytes: gzipSync(await fs.readFile(file), { level: 9 }) };
+          gzipped.set(file, packed);
+        }
+        res.writeHead(200, {
+          "Content-Type": type,
+          "Content-Encoding": "gzip",
+          "Content-Length": packed.bytes.length,
+          "Cache-Control": "no-cache",
+          Vary: "Accept-Encoding",
+        });
+        res.end(req.method === "HEAD" ? undefined : packed.bytes);
+        return;
+      }
       res.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+        "Content-Type": type,
         "Content-Length": stat.size,
         "Cache-Control": "no-cache",
+        Vary: "Accept-Encoding",
       });
       if (req.method === "HEAD") {
         res.end();

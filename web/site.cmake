@@ -1,11 +1,16 @@
 # Lays out the site beside the built rowshift.js and rowshift.wasm: the game's assets under
 # assets/, their list (assets.json, which the page loads) and the offline worker with the list
 # of every file and a version that changes with any of them.
-#   cmake -DASSETS=dir -DSITE=dir -DTEMPLATE=sw.js -P site.cmake
+#   cmake -DASSETS=dir -DSITE=dir -DTEMPLATE=sw.js -DFIRST=first-screen.txt [-DPNGQUANT=path]
+#         -P site.cmake
 # Every file, the variants for other screen shapes in their folders too; not the art's sources.
+# Pictures are re-encoded for the page with a palette where that keeps them as they look
+# (pngquant's quality floor; a picture it cannot keep is copied as it is).
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
 file(GLOB_RECURSE asset_files LIST_DIRECTORIES false RELATIVE "${ASSETS}" "${ASSETS}/*")
 list(FILTER asset_files EXCLUDE REGEX "^src/")
 list(SORT asset_files)
+file(STRINGS "${FIRST}" first_screen REGEX "^[^#]")
 file(MAKE_DIRECTORY "${SITE}/assets")
 set(entries "")
 set(urls "\"./\"")
@@ -14,16 +19,58 @@ foreach(f ${asset_files})
     if(f MATCHES "^(README\\.md|manifest\\.txt)$")
         continue()
     endif()
-    get_filename_component(folder "${SITE}/assets/${f}" DIRECTORY)
+    set(out "${SITE}/assets/${f}")
+    get_filename_component(folder "${out}" DIRECTORY)
     file(MAKE_DIRECTORY "${folder}")
-    file(COPY_FILE "${ASSETS}/${f}" "${SITE}/assets/${f}" ONLY_IF_DIFFERENT)
-    file(SIZE "${ASSETS}/${f}" size)
-    file(MD5 "${ASSETS}/${f}" md5)
+    if(f MATCHES "\\.png$" AND PNGQUANT)
+        if(NOT EXISTS "${out}" OR "${ASSETS}/${f}" IS_NEWER_THAN "${out}")
+            execute_process(COMMAND "${PNGQUANT}" --quality=85-100 --speed 1 --strip --force
+                                    --output "${out}.tmp" -- "${ASSETS}/${f}"
+                            RESULT_VARIABLE quantised OUTPUT_QUIET ERROR_QUIET)
+            if(quantised EQUAL 0)
+                file(SIZE "${out}.tmp" smaller)
+                file(SIZE "${ASSETS}/${f}" original)
+                if(smaller LESS original)
+                    file(RENAME "${out}.tmp" "${out}")
+                endif()
+            endif()
+            file(REMOVE "${out}.tmp")
+            if(NOT EXISTS "${out}" OR "${ASSETS}/${f}" IS_NEWER_THAN "${out}")
+                file(COPY_FILE "${ASSETS}/${f}" "${out}")
+            endif()
+        endif()
+    else()
+        file(COPY_FILE "${ASSETS}/${f}" "${out}" ONLY_IF_DIFFERENT)
+    endif()
+    file(SIZE "${out}" size)
+    file(MD5 "${out}" md5)
     string(APPEND digests "${md5}")
+    # When the page wants it: "first" before the first frame, "game" behind it, "sound" last
+    # (or when first played); "site" only goes with the site (the font's licence).
+    get_filename_component(base "${f}" NAME)
+    if(f MATCHES "\\.txt$")
+        set(stage "site")
+    elseif(f MATCHES "\\.mp3$")
+        set(stage "sound")
+    elseif(base IN_LIST first_screen)
+        set(stage "first")
+    else()
+        set(stage "game")
+    endif()
+    set(extra "")
+    if(f MATCHES "\\.png$")
+        # The size from the header, so that a picture can be laid out before it arrives.
+        file(READ "${out}" header OFFSET 16 LIMIT 8 HEX)
+        string(SUBSTRING "${header}" 0 8 w)
+        string(SUBSTRING "${header}" 8 8 h)
+        math(EXPR w "0x${w}")
+        math(EXPR h "0x${h}")
+        set(extra ", \"width\": ${w}, \"height\": ${h}")
+    endif()
     if(entries)
         string(APPEND entries ",\n")
     endif()
-    string(APPEND entries "  {\"name\": \"${f}\", \"bytes\": ${size}}")
+    string(APPEND entries "  {\"name\": \"${f}\", \"bytes\": ${size}, \"stage\": \"${stage}\"${extra}}")
     string(REPLACE " " "%20" url "${f}")
     string(APPEND urls ", \"assets/${url}\"")
 endforeach()
@@ -32,7 +79,7 @@ file(COPY_FILE "${SITE}/assets.json.tmp" "${SITE}/assets.json" ONLY_IF_DIFFERENT
 file(REMOVE "${SITE}/assets.json.tmp")
 
 foreach(f index.html page.js style.css manifest.webmanifest icon-192.png icon-512.png
-          rowshift.js rowshift.wasm assets.json)
+          icon-maskable-512.png rowshift.js rowshift.wasm assets.json)
     file(MD5 "${SITE}/${f}" md5)
     string(APPEND digests "${md5}")
     string(APPEND urls ", \"${f}\"")

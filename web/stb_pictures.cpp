@@ -58,6 +58,19 @@ StbPictures::StbPictures() {
             p[3] = 255;
         }
     }
+    m_coming.width = 1;
+    m_coming.height = 1;
+    m_coming.placeholder = true;
+    m_coming.serial = m_nextSerial++;
+    m_coming.rgba.assign(4, 0);
+}
+
+void StbPictures::expect(const std::string& file, Size size) {
+    if (!pictureFileExists(file)) m_expected.insert_or_assign(file, size);
+}
+
+void StbPictures::arrived(const std::string& file) {
+    m_expected.erase(file);
 }
 
 bool StbPictures::decode(const std::vector<std::uint8_t>& bytes, RgbaPicture& out) {
@@ -86,6 +99,8 @@ bool StbPictures::decode(const std::vector<std::uint8_t>& bytes, RgbaPicture& ou
 const RgbaPicture& StbPictures::picture(const std::string& file) {
     const auto it = m_pictures.find(file);
     if (it != m_pictures.end()) return it->second.placeholder ? m_placeholder : it->second;
+    // Not decided yet: neither the picture nor the checkerboard of one that failed.
+    if (m_expected.count(file) != 0 && !pictureFileExists(file)) return m_coming;
     RgbaPicture& slot = m_pictures[file];
     std::vector<std::uint8_t> bytes;
     std::string why;
@@ -108,6 +123,7 @@ Size StbPictures::imageSize(const std::string& file) {
     // before its scale may choose the class's variant, and that base need never be decoded.
     if (m_pictures.find(file) == m_pictures.end()) {
         if (const auto it = m_headerSizes.find(file); it != m_headerSizes.end()) return it->second;
+        if (const auto it = m_expected.find(file); it != m_expected.end()) return it->second;
         PixelSize size;
         if (pngFileSize(assetFilePath(file), size) && size.width <= kMaxSide &&
             size.height <= kMaxSide) {

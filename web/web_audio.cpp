@@ -15,9 +15,22 @@ EM_JS(void, rs_audio_call, (const char* operation, const char* file, int id, int
         console.error("E/audio: " + UTF8ToString(operation) + " failed: " + e);
     }
 });
+
+// 1 when the page's player has stopped the music of its own accord (its file failed to load or
+// to decode), 0 when not, or when there is no player.
+EM_JS(int, rs_audio_music_failed, (), {
+    const audio = Module["rowshiftAudio"];
+    return audio && audio.musicFailed ? 1 : 0;
+});
 // clang-format on
 
 namespace rs::web {
+
+MusicState WebAudio::musicState() const {
+    // A file that could not be played leaves the music stopped, as on the desktop.
+    if (m_state != MusicState::Stopped && rs_audio_music_failed() != 0) return MusicState::Stopped;
+    return m_state;
+}
 
 void WebAudio::playMusic(const std::string& file, bool loop) {
     rs_audio_call("playMusic", file.c_str(), 0, loop ? 1 : 0, 1.0, 0.0, 1.0);

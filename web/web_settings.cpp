@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/file_settings.h"
 #include "engine/log.h"
@@ -34,6 +37,13 @@ EM_JS(char*, rs_storage_set, (const char* key, const char* value), {
         const out = _malloc(size);
         stringToUTF8(text, out, size);
         return out;
+    }
+});
+
+EM_JS(void, rs_storage_remove, (const char* key), {
+    try {
+        window.localStorage.removeItem(UTF8ToString(key));
+    } catch (e) {
     }
 });
 // clang-format on
@@ -78,20 +88,59 @@ void LocalStorageSettings::setInt(std::string_view key, int value) {
     m_values.insert_or_assign(std::string(key), value);
 }
 
+namespace {
+
+/// What a key held before a flush wrote it: its text, or nothing.
+struct Previous {
+    std::string key;
+    bool had = false;
+    std::string text;
+};
+
+std::optional<std::string> storedText(const std::string& key) {
+    char* stored = rs_storage_get(key.c_str());
+    if (stored == nullptr) return std::nullopt;
+    std::string text = stored;
+    std::free(stored);
+    return text;
+}
+
+}  // namespace
+
 bool LocalStorageSettings::flush() {
     // Everything set is written every time: another tab of the game may have written since.
-    bool ok = true;
+    // All or nothing: a best value stored without the LOOP_HS beside it is a pair no game
+    // makes, so a refused write puts back what the writes before it replaced.
+    std::vector<Previous> written;
     for (const auto& [key, value] : m_values) {
+        Previous before{key, false, {}};
+        if (std::optional<std::string> text = storedText(key)) {
+            before.had = true;
+            before.text = std::move(*text);
+        }
         const std::string text = std::to_string(value);
         char* failure = rs_storage_set(key.c_str(), text.c_str());
-        if (failure != nullptr) {
-            RS_LOGW(kTag, "localStorage refused \"%s\" (%s): kept for this session only",
-                    key.c_str(), failure);
-            std::free(failure);
-            ok = false;
+        if (failure == nullptr) {
+            written.push_back(std::move(before));
+            continue;
         }
+        RS_LOGW(kTag,
+                "localStorage refused \"%s\" (%s): nothing of this flush is stored, the "
+                "values are kept for this session only",
+                key.c_str(), failure);
+        std::free(failure);
+        // Newest first, so each key gets the text it had when the flush began.
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            if (!it->had) {
+                rs_storage_remove(it->key.c_str());
+                continue;
+            }
+            // This text fitted when the flush began, and the flush has only given room back.
+            std::free(rs_storage_set(it->key.c_str(), it->text.c_str()));
+        }
+        return false;
     }
-    return ok;
+    return true;
 }
 
 }  // namespace rs::web

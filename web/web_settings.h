@@ -14,8 +14,9 @@ namespace rs::web {
 ///
 /// A stored value that is not a decimal integer of the int range (damaged, or written by
 /// something else) reads as the default, with one warning naming the key; it is replaced once that
-/// key is set and flushed. A browser that refuses to store (storage off, quota full) makes
-/// flush() return false with a warning, and the values stay in memory for the session.
+/// key is set and flushed. A flush is all or nothing: when the browser refuses a write (storage
+/// off, quota full), the keys it wrote before get their old text back, flush() returns false
+/// with one warning, and the values stay in memory for the session.
 class LocalStorageSettings : public Settings {
 public:
     int getInt(std::string_view key, int fallback = 0) const override;

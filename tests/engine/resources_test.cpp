@@ -269,6 +269,16 @@ TEST_F(AssetDirTest, TheResolverAsksTheFolderOnceUntilTheRootOrTheClassIsSetAgai
     setShapeClass("9x16");
     EXPECT_EQ(resolveAsset(root, "ball.png"), "9x16/ball.png");
 
+    // A file that came under the root later (the page fetches pictures as the game runs) is
+    // found once the game hears of it.
+    write("9x16/cup.png", pngHeader(96, 72));
+    std::filesystem::remove(dir / "9x16" / "cup.png");
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "cup.png");
+    write("9x16/cup.png", pngHeader(96, 72));
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "cup.png");
+    assetFilesChanged();
+    EXPECT_EQ(resolveAsset(root, "cup.png"), "9x16/cup.png");
+
     // Another folder's answers are its own.
     const std::filesystem::path other = dir / "other";
     std::filesystem::create_directories(other / "9x16");

@@ -12,7 +12,9 @@ export const root = path.resolve(here, "../..");
 export const site = process.env.ROWSHIFT_SITE || path.join(root, "build-web/site");
 export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
 
-export async function launch() {
+/// `paced`: frames at the display's pace, as a player's browser draws them (the tests step
+/// their own frames and want none held back).
+export async function launch({ paced = false } = {}) {
   const server = await startServer(site, 0);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = mkdtempSync(path.join(tmpdir(), "rowshift-chromium-"));
@@ -27,8 +29,7 @@ export async function launch() {
     "--no-default-browser-check",
     "--disable-dev-shm-usage",
     "--autoplay-policy=no-user-gesture-required",
-    "--disable-gpu-vsync",
-    "--disable-frame-rate-limit",
+    ...(paced ? [] : ["--disable-gpu-vsync", "--disable-frame-rate-limit"]),
     `--user-data-dir=${profile}`,
   ];
   // Chromium's sandbox cannot start as root.

@@ -1,23 +1,31 @@
-// The page around the game: loads the assets with a progress bar, sizes the canvas, starts the
-// WebAssembly game and feeds it frames, touches, keys and the page's visibility. It also plays
-// the host activity's part (the host bridge's nine methods) and the sound player.
+// The page around the game: loads the assets, sizes the canvas, starts the WebAssembly game and
+// feeds it frames, touches, keys and the page's visibility. It also plays the host activity's
+// part (the host bridge's nine methods) and the sound player.
+//
+// Assets come in three stages, in the screen's shape class only: the title screen's pictures
+// before the first frame (with a progress bar), the rest of the pictures and the font while the
+// title screen plays, the sounds last (the music starts when its file is in). A touch or key
+// before the second stage is in waits for it, with a small sign, and then reaches the game.
 //
 // With "?fixed" in the address the page runs no frame loop of its own: frames of exactly 1/60 s
 // are stepped by whoever drives the page (the browser tests), through window.rowshift.frames().
+// It then starts once every picture is in, so that stepped frames and touches meet the game as
+// they would on the desktop; "&staged" starts it after the first stage, as a player's page does.
 "use strict";
 
 (() => {
   const params = new URLSearchParams(location.search);
   const fixedStep = params.has("fixed");
+  const staged = !fixedStep || params.has("staged");
   const debugLog = params.has("debug");
   const canvas = document.getElementById("canvas");
   const loading = document.getElementById("loading");
   const loadingText = document.getElementById("loading-text");
   const loadingBar = document.getElementById("loading-bar");
   const message = document.getElementById("message");
+  const waiting = document.getElementById("waiting");
 
   let game = null; // the WebAssembly module once it runs
-  const assetBytes = new Map(); // file name -> Uint8Array, for the sound player
 
   function showMessage(text) {
     loading.hidden = true;
@@ -77,6 +85,7 @@
       this.music = null; // {name, loop, source, startedAt, offset, playing}
       this.effects = new Map(); // id -> {name, buffer, loop, pitch, pan, gain, source, startedAt, offset}
       this.effectsPaused = false;
+      this.musicFailed = false; // the music asked for last cannot be played: it is stopped
       this.played = []; // effect names actually started, for the tests
     }
 
@@ -88,31 +97,33 @@
 
     suspend() { if (this.context) this.context.suspend().catch(() => {}); }
 
+    // The sound's buffer, a promise of it (its file still coming, or decoding), or null when
+    // it cannot be played (its file did not load, which the loader has said, or is damaged).
     decode(name) {
       if (this.buffers.has(name)) return this.buffers.get(name);
-      const bytes = assetBytes.get(name);
-      if (!this.context || !bytes) {
+      if (!this.context) {
         this.buffers.set(name, null);
         return null;
       }
-      const copy = bytes.slice().buffer;
-      const pending = this.context.decodeAudioData(copy).then(
-        (buffer) => { this.buffers.set(name, buffer); return buffer; },
-        () => {
+      const pending = assets.fetch(name).then((bytes) => {
+        if (!bytes) return null;
+        return this.context.decodeAudioData(bytes.slice().buffer).catch(() => {
           console.error(`E/audio: cannot decode sound "${name}": it stays silent`);
-          this.buffers.set(name, null);
           return null;
         });
+      }).then((buffer) => { this.buffers.set(name, buffer); return buffer; });
       this.buffers.set(name, pending);
       return pending;
     }
 
     // Calls with the buffer once it is decoded; `fresh` says whether it was ready at once.
-    withBuffer(name, use) {
+    // `failed` is called when the sound cannot be played.
+    withBuffer(name, use, failed = () => {}) {
       const b = this.decode(name);
-      if (b === null) return;
-      if (b instanceof Promise) {
-        b.then((buffer) => { if (buffer) use(buffer, false); });
+      if (b === null) {
+        failed();
+      } else if (b instanceof Promise) {
+        b.then((buffer) => { if (buffer) use(buffer, false); else failed(); });
       } else {
         use(b, true);
       }
@@ -145,12 +156,17 @@
       this.stopMusic();
       const music = { name, loop, source: null, startedAt: 0, offset: 0, playing: true };
       this.music = music;
+      this.musicFailed = false;
       if (!this.context) return;
       this.withBuffer(name, (buffer) => {
         // Still the music wanted, and not paused meanwhile: it starts now.
         if (this.music !== music) return;
         music.buffer = buffer;
         if (music.playing) this.startMusic(music);
+      }, () => {
+        if (this.music !== music) return;
+        this.music = null;
+        this.musicFailed = true;
       });
     }
 
@@ -294,10 +310,30 @@
     return id;
   }
 
+  // Until the game's pictures are in, touches and keys wait here (in order, each at the place
+  // it was made) with a small sign; then they reach the game as they came.
+  const held = [];
+  let inputOpen = false;
+
+  function toGame(deliver) {
+    if (inputOpen) {
+      deliver();
+      return;
+    }
+    held.push(deliver);
+    waiting.hidden = false;
+  }
+
+  function openInput() {
+    inputOpen = true;
+    for (const deliver of held.splice(0)) deliver();
+    waiting.hidden = true;
+  }
+
   function installInput(audio) {
     const touch = (phase, id, clientX, clientY) => {
       const [x, y] = toSurface(clientX, clientY);
-      game._rowshift_touch(phase, id, x, y);
+      toGame(() => game._rowshift_touch(phase, id, x, y));
     };
     const onTouch = (phase) => (event) => {
       event.preventDefault(); // no scrolling, zooming, long-press menu or mouse emulation
@@ -350,7 +386,7 @@
     window.addEventListener("keyup", (e) => {
       if (e.key === "Escape" || e.key === "Backspace") {
         e.preventDefault();
-        game._rowshift_key(6);
+        toGame(() => game._rowshift_key(6));
       }
     });
 
@@ -396,24 +432,129 @@
     }
   }
 
-  async function loadAssets(progress) {
-    const response = await fetch("assets.json");
-    if (!response.ok) throw new Error(`the asset list did not load (HTTP ${response.status})`);
-    const list = await response.json();
-    const total = list.reduce((n, a) => n + a.bytes, 0) || 1;
-    let done = 0;
-    await Promise.all(list.map(async (asset) => {
-      try {
-        const r = await fetch(`assets/${asset.name.split("/").map(encodeURIComponent).join("/")}`);
-        if (!r.ok) throw new Error(`HTTP ${r.status}`);
-        assetBytes.set(asset.name, new Uint8Array(await r.arrayBuffer()));
-      } catch (e) {
-        // One line; the game goes on without the file (a placeholder picture, a silent sound).
-        console.warn(`W/assets: "${asset.name}" did not load (${e.message}): the game goes on without it`);
+  // The shape the base pictures are drawn for, and so the class without a folder of its own
+  // (engine/assets.cpp has the same).
+  const BASE_SHAPE = "3x4";
+
+  // The class nearest the surface's shape, by ratio as the game chooses it: one of the folders
+  // "WxH" of the list, or the base.
+  function shapeClassOf(size, folders) {
+    const aspect = Math.log(size.width / size.height);
+    let best = null;
+    let bestDistance = 0;
+    for (const name of [BASE_SHAPE, ...folders]) {
+      const [w, h] = name.split("x").map(Number);
+      const distance = Math.abs(aspect - Math.log(w / h));
+      if (best === null || distance < bestDistance) {
+        best = name;
+        bestDistance = distance;
       }
-      done += asset.bytes;
-      progress(done / total);
-    }));
+    }
+    return best;
+  }
+
+  // Each asset is fetched once, when a stage or the game first wants it; a file that fails
+  // gives one warning line and the game goes on without it (a placeholder, a silent sound).
+  class Assets {
+    constructor() {
+      this.entries = new Map(); // name -> entry of assets.json
+      this.fetches = new Map(); // name -> Promise of Uint8Array | null
+      this.bytes = new Map(); // name -> Uint8Array, until the game has it in its files
+      // Sounds wait for the game's pictures: until those are in, only the music can be asked
+      // for, and it can start late.
+      this.pictures = new Promise((resolve) => { this.gameIn = resolve; });
+    }
+
+    async loadList() {
+      const response = await fetch("assets.json");
+      if (!response.ok) throw new Error(`the asset list did not load (HTTP ${response.status})`);
+      const list = await response.json();
+      const folders = [...new Set(list.map((a) => a.name.split("/")).filter((p) => p.length > 1).map((p) => p[0]))];
+      this.shape = shapeClassOf(surface, folders);
+      // The base files, and the one set of the screen's class: its shape is fixed at start.
+      for (const a of list) {
+        const slash = a.name.indexOf("/");
+        if (a.stage === "site" || (slash >= 0 && a.name.slice(0, slash) !== this.shape)) continue;
+        this.entries.set(a.name, a);
+      }
+      const variant = (a) => this.entries.has(`${this.shape}/${a.name}`);
+      const all = [...this.entries.values()];
+      // The title screen reads its pictures in the class's variant where there is one; the
+      // base of such a picture is only sized before it is drawn, so it can come later.
+      this.first = all.filter((a) => a.stage === "first" && (a.name.includes("/") || !variant(a)));
+      this.later = all.filter((a) => !this.first.includes(a) && a.stage !== "sound");
+      this.sounds = all.filter((a) => a.stage === "sound");
+    }
+
+    fetch(name) {
+      if (this.fetches.has(name)) return this.fetches.get(name);
+      const asset = this.entries.get(name);
+      const pending = (async () => {
+        try {
+          if (!asset) throw new Error("not in the asset list");
+          if (asset.stage === "sound") await this.pictures;
+          const r = await fetch(`assets/${name.split("/").map(encodeURIComponent).join("/")}`);
+          if (!r.ok) throw new Error(`HTTP ${r.status}`);
+          const bytes = new Uint8Array(await r.arrayBuffer());
+          this.bytes.set(name, bytes);
+          return bytes;
+        } catch (e) {
+          console.warn(`W/assets: "${name}" did not load (${e.message}): the game goes on without it`);
+          return null;
+        } finally {
+          if (game) this.give(name);
+        }
+      })();
+      this.fetches.set(name, pending);
+      return pending;
+    }
+
+    async fetchAll(list, progress = () => {}) {
+      const total = list.reduce((n, a) => n + a.bytes, 0) || 1;
+      let done = 0;
+      await Promise.all(list.map(async (a) => {
+        await this.fetch(a.name);
+        done += a.bytes;
+        progress(done / total);
+      }));
+    }
+
+    // Puts a file that came into the game's file system and tells the game it is there (or,
+    // when it failed, that it is not coming).
+    give(name) {
+      // (The sounds go to the sound player, which has them from fetch().)
+      const bytes = this.bytes.get(name);
+      this.bytes.delete(name);
+      if (bytes && !name.endsWith(".mp3")) {
+        const slash = name.lastIndexOf("/");
+        if (slash > 0) game.FS.mkdirTree(`/assets/${name.slice(0, slash)}`);
+        game.FS.writeFile(`/assets/${name}`, bytes);
+      }
+      if (name.endsWith(".png")) game.ccall("rowshift_arrived", null, ["string"], [name]);
+    }
+
+    // Everything fetched before the game ran, into its files; the pictures still coming told.
+    handOver() {
+      game.FS.mkdir("/assets");
+      for (const name of [...this.bytes.keys()]) this.give(name);
+      for (const a of this.entries.values()) {
+        if (a.width && !this.fetches.has(a.name)) {
+          game.ccall("rowshift_expect", null, ["string", "number", "number"], [a.name, a.width, a.height]);
+        }
+      }
+    }
+  }
+
+  const assets = new Assets();
+
+  // The game's script, loading beside this one.
+  function gameScript() {
+    if (typeof createRowshift === "function") return Promise.resolve();
+    return new Promise((resolve, reject) => {
+      const script = document.getElementById("rowshift-js");
+      script.addEventListener("load", resolve);
+      script.addEventListener("error", () => reject(new Error("rowshift.js did not load")));
+    });
   }
 
   async function start() {
@@ -430,21 +571,18 @@
     };
     try {
       const [module] = await Promise.all([
-        createRowshift({ canvas, rowshiftAudio: audio, rowshiftHost: hostMethods() }),
-        loadAssets(progress),
+        gameScript().then(() => createRowshift({ canvas, rowshiftAudio: audio, rowshiftHost: hostMethods() })),
+        assets.loadList().then(async () => {
+          await assets.fetchAll(assets.first, progress);
+          if (!staged) await assets.fetchAll(assets.later);
+        }),
       ]);
       game = module;
     } catch (e) {
       showMessage(`Rowshift could not load: ${e.message || e}. Reload the page to try again.`);
       return;
     }
-    game.FS.mkdir("/assets");
-    for (const [name, bytes] of assetBytes) {
-      const slash = name.lastIndexOf("/");
-      if (slash > 0) game.FS.mkdirTree(`/assets/${name.slice(0, slash)}`);
-      game.FS.writeFile(`/assets/${name}`, bytes);
-    }
-    for (const name of assetBytes.keys()) if (name.endsWith(".mp3")) audio.decode(name);
+    assets.handOver();
 
     installInput(audio);
     if (!game._rowshift_start(surface.width, surface.height, debugLog ? 1 : 0)) {
@@ -461,6 +599,15 @@
     } else {
       requestAnimationFrame(frame);
     }
+    // The rest behind the first screen: the game's pictures and font, then the sounds.
+    assets.fetchAll(assets.later).then(() => {
+      assets.gameIn();
+      openInput();
+      window.rowshift.complete = true;
+      return assets.fetchAll(assets.sounds);
+    }).then(() => {
+      for (const a of assets.sounds) audio.decode(a.name);
+    });
     readyResolve();
   }
 
@@ -468,6 +615,10 @@
   window.rowshift = {
     fixedStep,
     started: false,
+    // True once every picture and the font are in and touches reach the game directly.
+    complete: false,
+    // The screen's shape class, whose one picture set the page fetches.
+    shape: () => assets.shape,
     ready: new Promise((resolve) => { readyResolve = resolve; }),
     // The same object as the desktop's `state` line.
     state: () => JSON.parse(game.UTF8ToString(game._rowshift_state())),

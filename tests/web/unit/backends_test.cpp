@@ -21,7 +21,22 @@
 namespace {
 
 // clang-format off
-EM_JS(void, storage_clear, (), { testStorage.items.clear(); testStorage.refuse = false; });
+EM_JS(void, storage_clear, (), {
+    testStorage.items.clear();
+    testStorage.refuse = false;
+    testStorage.quota = Infinity;
+});
+// The store is full but for `room` characters.
+EM_JS(void, storage_fill, (int room), { testStorage.quota = testStorage.used() + room; });
+EM_JS(char*, storage_dump, (), {
+    const pairs = [];
+    testStorage.items.forEach((v, k) => pairs.push(k + "=" + v));
+    const text = pairs.sort().join(",");
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
 EM_JS(void, storage_put, (const char* key, const char* value), {
     testStorage.items.set(UTF8ToString(key), UTF8ToString(value));
 });
@@ -133,6 +148,58 @@ TEST_F(LocalStorageSettingsTest, ARefusingStoreFailsTheFlushAndKeepsTheValueInMe
     EXPECT_NE(log.lines()[0].message.find("QuotaExceededError"), std::string::npos);
 }
 
+std::string storageDump() {
+    char* text = storage_dump();
+    std::string s = text;
+    free(text);
+    return s;
+}
+
+// A first solve on a full store: the best value fits as a replacement, LOOP_HS_KEY (new) does
+// not. Whatever the store held before, a refused flush leaves exactly that, never half of it.
+TEST_F(LocalStorageSettingsTest, ARefusedWriteLeavesTheStoreAsTheFlushFoundIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> stored;
+        int room;
+    };
+    const std::vector<Case> cases = {
+        {"a first-time player's store", {{"LEVEL_HSCORE_KEY", "0"}}, 2},
+        {"a damaged best value", {{"LEVEL_HSCORE_KEY", "12 moves"}}, 0},
+        {"nothing stored yet", {}, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_clear();
+        log.clear();
+        for (const auto& [key, text] : c.stored) storage_put(key, text);
+        const std::string before = storageDump();
+        storage_fill(c.room);
+        rs::web::LocalStorageSettings s;
+        s.setInt("LEVEL_HSCORE_KEY", 80);
+        s.setInt("LOOP_HS_KEY", 1);
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(storageDump(), before);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, rs::LogLevel::Warn);
+        EXPECT_NE(log.lines()[0].message.find("LOOP_HS_KEY"), std::string::npos);
+        // The game plays on with what it has.
+        EXPECT_EQ(s.getInt("LEVEL_HSCORE_KEY"), 80);
+        EXPECT_EQ(s.getInt("LOOP_HS_KEY"), 1);
+    }
+    // Room made again: the next flush stores the whole pair.
+    storage_clear();
+    rs::web::LocalStorageSettings s;
+    s.setInt("LEVEL_HSCORE_KEY", 80);
+    s.setInt("LOOP_HS_KEY", 1);
+    storage_fill(20);
+    EXPECT_FALSE(s.flush()) << "room for the best value alone";
+    EXPECT_EQ(storageDump(), "");
+    storage_fill(100);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(storageDump(), "LEVEL_HSCORE_KEY=80,LOOP_HS_KEY=1");
+}
+
 class PageHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -202,6 +269,44 @@ TEST(StbPictures, DecodesTheGamePicturesOnceAndShowsAPlaceholderForOthers) {
     EXPECT_TRUE(pictures.addImageData("inside.png", png));
     EXPECT_FALSE(pictures.addImageData("bad.png", {1, 2, 3}));
     EXPECT_FALSE(pictures.picture("inside.png").placeholder);
+}
+
+// The page fetches most pictures after the game has started: one still coming is laid out at the
+// size the page gave and draws as nothing (not the checkerboard of a failed one, and nothing
+// remembered of it), until its file is there.
+TEST(StbPictures, APictureStillComingIsSizedAndShowsOnceItArrives) {
+    rs::testing::LogCapture log;
+    rs::testing::TempDir dir;
+    rs::setAssetRoot(dir.path());
+    rs::web::StbPictures pictures;
+    pictures.expect("Ball_2.png", rs::Size{96, 96});
+    pictures.expect("Gone.png", rs::Size{10, 20});
+    EXPECT_EQ(pictures.imageSize("Ball_2.png"), (rs::Size{96, 96}));
+    for (int frame = 0; frame < 2; ++frame) {
+        const rs::web::RgbaPicture& coming = pictures.picture("Ball_2.png");
+        EXPECT_TRUE(coming.placeholder);
+        EXPECT_NE(coming.serial, pictures.placeholder().serial);
+        EXPECT_EQ(coming.rgba, std::vector<std::uint8_t>(4, 0)) << "nothing drawn";
+    }
+    EXPECT_EQ(pictures.decodeCount(), 0);
+
+    std::vector<std::uint8_t> png;
+    std::string why;
+    rs::setAssetRoot(ROWSHIFT_ASSET_DIR);
+    ASSERT_TRUE(rs::readAsset("Ball_2.png", rs::AssetKind::Picture, png, why)) << why;
+    rs::setAssetRoot(dir.path());
+    rs::testing::writeFile(dir.file("Ball_2.png"), std::string(png.begin(), png.end()));
+    pictures.arrived("Ball_2.png");
+    const rs::web::RgbaPicture& ball = pictures.picture("Ball_2.png");
+    EXPECT_FALSE(ball.placeholder);
+    EXPECT_EQ(ball.width, 96);
+    EXPECT_EQ(pictures.imageSize("Ball_2.png"), (rs::Size{96, 96}));
+
+    // One that failed to come (the page has said so): the checkerboard, with no line of ours.
+    pictures.arrived("Gone.png");
+    EXPECT_EQ(pictures.picture("Gone.png").serial, pictures.placeholder().serial);
+    EXPECT_EQ(log.count("Gone.png"), 1);  // the debug line only
+    EXPECT_EQ(log.lines().back().level, rs::LogLevel::Debug);
 }
 
 TEST(StbFonts, MeasuresAndDrawsTheGameFont) {
