@@ -23,6 +23,7 @@ Script commands, one a line ("#" starts a comment):
   up X Y [ID]           touch ended
   cancel X Y [ID]       touch cancelled
   key CODE              key released (6 = back)
+  press NAME            a key pressed by name: Left, Shift+Right, Enter, Space, Tab, Home, H...
   background            the application goes to the background
   foreground            the application returns to the foreground
   scale-view H          the host asks for a free strip of H pixels at the bottom
@@ -33,7 +34,7 @@ Script commands, one a line ("#" starts a comment):
 
 In the window: the mouse and fingers are touches; Escape and Backspace are the back key
 (Escape on the title screen closes the program); H shows the next move of a solution on the
-board (solved without stopping the game); F11 or Alt+Enter switches full screen; F3 shows
+board (solved without stopping the game); the keyboard plays the whole game (README, "keys"); F11 or Alt+Enter switches full screen; F3 shows
 the frame rate. The window opens where it was last closed.
 
 Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.)";

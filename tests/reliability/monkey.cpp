@@ -23,6 +23,7 @@
 #include "game/app/globals.h"
 #include "game/host/ad_call_jni.h"
 #include "game/host/view_factor.h"
+#include "game/keys/keyboard.h"
 #include "game/menu/hello_world.h"
 #include "game/puzzle/play_screen.h"
 #include "game/puzzle/rules.h"
@@ -160,6 +161,7 @@ public:
             --m_processLeft;
             applyDueEvents();
             chooseInput();
+            m_keys->beforeFrame();
             m_harness->frames(1);
             ++m_fig.frames;
             if (Director::get().isAnimating()) ++m_fig.animated;
@@ -216,6 +218,7 @@ private:
             options.settings[rs::game::kLoopHsKey] = m_rng.below(2);
         }
         m_harness = std::make_unique<Harness>(options);
+        m_keys = std::make_unique<rs::game::keys::Keyboard>();
         m_logSeen = 0;
         m_surface = Size{static_cast<float>(surface[0]), static_cast<float>(surface[1])};
         rowshift_native_entry(nullptr);
@@ -242,6 +245,7 @@ private:
         for (const auto& [key, value] : m_harness->settings().flushed()) m_carried[key] = value;
         m_plays.clear();
         m_menus.clear();
+        m_keys.reset();
         m_harness.reset();
         rs::game::destroyAppForTesting();
         rs::game::resetProcessValues();
@@ -334,6 +338,7 @@ private:
         switch (e.kind) {
             case TouchEvent::Kind::Down:
                 m_down[e.id] = e.pixels;
+                m_keys->pointerUsed();
                 d.touchBegan(e.id, e.pixels);
                 break;
             case TouchEvent::Kind::Move:
@@ -433,6 +438,7 @@ private:
         kArrange,
         kIdle,
         kLeave,
+        kPressKey,
         kChoices
     };
 
@@ -450,19 +456,19 @@ private:
         std::array<double, kChoices> weights{};
         switch (w) {
             case Where::Play:
-                weights = {10, 45, 5, 3, 4, 0.3, 2, 0.5, 0.4, 0.5, 0.25, 0.4, 2.5, 1.5, 0.6};
+                weights = {10, 45, 5, 3, 4, 0.3, 2, 0.5, 0.4, 0.5, 0.25, 0.4, 2.5, 1.5, 0.6, 20};
                 weights[kBackKey] *= m_restless;
                 weights[kLeave] *= m_restless;
                 if (!canArrange()) weights[kArrange] = 0;
                 break;
             case Where::Result:
-                weights = {20, 0, 5, 3, 1, 0.2, 1, 0.5, 1, 0.5, 0.3, 0.5, 0, 2, 0};
+                weights = {20, 0, 5, 3, 1, 0.2, 1, 0.5, 1, 0.5, 0.3, 0.5, 0, 2, 0, 3};
                 break;
             case Where::Menu:
-                weights = {40, 0, 8, 5, 3, 0.3, 2, 0.5, 2, 0.5, 0.4, 0.6, 0, 4, 0};
+                weights = {40, 0, 8, 5, 3, 0.3, 2, 0.5, 2, 0.5, 0.4, 0.6, 0, 4, 0, 4};
                 break;
             case Where::Transition:
-                weights = {5, 0, 5, 2, 1, 0.2, 1, 0.5, 2, 0.5, 0.3, 1, 0, 1, 0};
+                weights = {5, 0, 5, 2, 1, 0.2, 1, 0.5, 2, 0.5, 0.3, 1, 0, 1, 0, 2};
                 break;
         }
         switch (m_rng.pick(weights)) {
@@ -535,6 +541,9 @@ private:
                 break;
             case kLeave:
                 leave();
+                break;
+            case kPressKey:
+                pressKey(w);
                 break;
             default:
                 break;
@@ -666,6 +675,22 @@ private:
         const TouchEvent e{kind == 0 ? TouchEvent::Kind::Move : TouchEvent::Kind::Up, id,
                            randomPixel()};
         send(e);
+    }
+
+    // Keyboard play: mostly the arrows and moves while playing, any key of it anywhere.
+    void pressKey(Where w) {
+        static constexpr const char* kPlay[] = {
+            "Left",     "Right",      "Up",   "Down",  "Shift+Left", "Shift+Right",
+            "Shift+Up", "Shift+Down", "Left", "Right", "Up",         "Down"};
+        static constexpr const char* kAny[] = {"Enter", "Space", "Tab",    "Shift+Tab", "Home",
+                                               "R",     "S",     "?",      "F1",        "L",
+                                               "T",     "H",     "Escape", "Backspace", "Q"};
+        const bool play = w == Where::Play && m_rng.chance(0.85);
+        const char* name = play ? kPlay[m_rng.below(12)] : kAny[m_rng.below(15)];
+        const int repeat = m_rng.chance(0.2) ? 2 + m_rng.below(4) : 1;
+        ++m_fig.keys;
+        note(formatString("press %s x%d", name, repeat));
+        for (int i = 0; i < repeat; ++i) m_keys->press(*rs::game::keys::parsePress(name));
     }
 
     void key(int code) {
@@ -1144,6 +1169,7 @@ private:
     }
 
     MonkeyOptions m_o;
+    std::unique_ptr<rs::game::keys::Keyboard> m_keys;
     Rng m_rng;
     MonkeyFigures m_fig;
     std::string m_failure;
