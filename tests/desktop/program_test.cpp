@@ -360,7 +360,8 @@ TEST(Program, TheTourPlaysAGameAndWritesItsScreenshots) {
                                      std::string(ROWSHIFT_SOURCE_DIR) + "/desktop/tour.txt"});
     ASSERT_EQ(r.code, 0) << r.err;
     Color4 c;
-    for (const char* shot : {"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png"}) {
+    for (const char* shot :
+         {"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png", "tour-4-keys.png"}) {
         EXPECT_TRUE(testing::pngPixel(dir.file(shot), 540, 960, c)) << shot;
     }
     ASSERT_EQ(r.states.size(), 2u);
