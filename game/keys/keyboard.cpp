@@ -18,7 +18,6 @@ namespace {
 namespace rules = rs::game::rules;
 using Key = Press::Key;
 
-constexpr const char* kTag = "keys";
 /// Where the ring first stands on a board: its middle.
 constexpr int kFirstSlot = rules::slotIndex(3, 3);
 
