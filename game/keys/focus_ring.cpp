@@ -18,7 +18,7 @@ void addSide(rs::Node& ring, Color4 colour, Vec2 centre, Size size) {
 
 }  // namespace
 
-FocusRing::FocusRing(Size size) {
+FocusRing::FocusRing(Size size) : m_size(size) {
     setTag(kTag);
     const float thick = std::min(size.width, size.height) * 0.07f;
     const float w = size.width;
@@ -32,6 +32,12 @@ FocusRing::FocusRing(Size size) {
         addSide(*this, colour, Vec2{0, -h / 2}, Size{w + grow, t});
         addSide(*this, colour, Vec2{-w / 2, 0}, Size{t, h + grow});
         addSide(*this, colour, Vec2{w / 2, 0}, Size{t, h + grow});
+    }
+}
+
+void FocusRing::fit(Size box) {
+    if (m_size.width > 0 && m_size.height > 0) {
+        setScale(box.width / m_size.width, box.height / m_size.height);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     /// The ring of `screen`, if it has one.
     static FocusRing* of(const rs::Node& screen);
 
+    /// Its size as made, before any scale.
+    Size size() const { return m_size; }
+    /// Scaled to stand around a box of `box`.
+    void fit(Size box);
+
     /// The puzzle slot it stands on (0..34), -1 around a button.
     int slot() const { return m_slot; }
     void setSlot(int slot) { m_slot = slot; }
@@ -34,6 +39,7 @@ public:
     bool solveSaid = false;
 
 private:
+    Size m_size;
     int m_slot = -1;
 };
 

@@ -140,9 +140,8 @@ void Keyboard::onMenu(HelloWorld& menu, const Press& p) {
     const bool shown = ring != nullptr && ring->isVisible();
     if (p.key == Key::Tab || isArrow(p.key)) {
         if (ring == nullptr) {
-            const rs::Sprite* play = menu.Play_Btn;
-            const Size box = play != nullptr ? play->boundingBox().size : Size{100, 100};
-            ring = menu.addChild(std::make_unique<FocusRing>(Size{box.width, box.height}), 20);
+            // Made square and fitted to each button it stands around.
+            ring = menu.addChild(std::make_unique<FocusRing>(Size{100, 100}), 20);
             m_menuFocus = 0;
         } else if (shown) {
             const bool back = p.shift || p.key == Key::Left || p.key == Key::Up;
@@ -295,7 +294,11 @@ void Keyboard::watch() {
     if (auto* menu = dynamic_cast<HelloWorld*>(screen)) {
         // The ring goes with its button, which flies in and squeezes when pressed.
         const rs::Sprite* button = menuButtons(*menu)[static_cast<std::size_t>(m_menuFocus)];
-        if (button != nullptr) ring->setPosition(button->position());
+        if (button != nullptr) {
+            const Size box = button->boundingBox().size;
+            ring->setPosition(button->position());
+            ring->fit(Size{box.width * 1.08f, box.height * 1.08f});
+        }
         if (!menu->Menu_Active) ring->setVisible(false);
         return;
     }
