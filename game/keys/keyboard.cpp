@@ -5,7 +5,6 @@
 
 #include "engine/director.h"
 #include "engine/events.h"
-#include "engine/log.h"
 #include "engine/sprite.h"
 #include "game/keys/focus_ring.h"
 #include "game/keys/speech.h"
