@@ -163,9 +163,7 @@ LineResult parseScriptLine(std::string_view line, ScriptCommand& out, std::strin
             if (w.size() != 2) return wrongCount("one argument (NAME)");
             if (!rs::game::keys::parsePress(w[1])) {
                 error =
-                    "press needs a key name (Enter, Space, Tab, Left, Right, Up, Down, Home, "
-                    "Escape, Backspace, F1, a letter, a digit or ?, each may follow Shift+), "
-                    "not " +
+                    "press needs a key name (Left, Shift+Right, Enter, H...: see --help), not " +
                     quoted(w[1]);
                 return LineResult::Error;
             }
