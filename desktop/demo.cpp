@@ -12,45 +12,15 @@ namespace rs::desktop {
 namespace {
 
 constexpr const char* kTag = "demo";
-constexpr int kTouchId = 0;
-
-// The surface pixel (origin top left) of a point in `node`'s space.
-Vec2 pixelOf(const rs::Node& node, Vec2 local) {
-    const rs::View* view = rs::Director::get().view();
-    const Vec2 world = node.toWorldSpace(local);
-    if (view == nullptr) return world;
-    const Vec2 surface = view->designToSurface().apply(world);
-    return Vec2{surface.x, view->frameSize().height - surface.y};
-}
+using game::keys::pixelOf;
 
 }  // namespace
 
 Demo::Demo(int framesPerMove) : m_framesPerMove(std::max(framesPerMove, 3)) {}
 
-void Demo::tap(Vec2 pixel) {
-    swipe(pixel, pixel);
-}
-
-void Demo::swipe(Vec2 from, Vec2 to) {
-    // Down now, drag on the next frame, lift on the one after, as a finger would.
-    m_touchFrom = from;
-    m_touchTo = to;
-    m_touchPhase = 1;
-    rs::Director::get().touchBegan(kTouchId, from);
-}
-
 void Demo::beforeFrame() {
     rs::Director& d = rs::Director::get();
-    if (m_touchPhase == 1) {
-        d.touchMoved(kTouchId, m_touchTo);
-        m_touchPhase = 2;
-        return;
-    }
-    if (m_touchPhase == 2) {
-        d.touchEnded(kTouchId, m_touchTo);
-        m_touchPhase = 0;
-        return;
-    }
+    if (m_finger.beforeFrame()) return;
     if (m_wait > 0) {
         --m_wait;
         return;
@@ -66,7 +36,7 @@ void Demo::beforeFrame() {
             play->positionX() > menu->Visible_Size.width) {
             return;
         }
-        tap(pixelOf(*menu, play->position()));
+        m_finger.tap(pixelOf(*menu, play->position()));
         m_wait = m_framesPerMove;
         return;
     }
@@ -80,7 +50,7 @@ void Demo::beforeFrame() {
     if (screen->Game_State != 1) return;
     if (screen->Game_Started == 0) {
         // The first tap, between the counters and the board.
-        tap(pixelOf(*screen, screen->screenPoint(384, 760)));
+        m_finger.tap(pixelOf(*screen, game::keys::firstTapPoint(*screen)));
         m_wait = m_framesPerMove;
         return;
     }
@@ -104,16 +74,12 @@ void Demo::playNext() {
     }
     const game::solver::Move& move = m_plan[m_next++];
     game::solver::apply(*m_expected, move);
-    const rs::Vec2 from = screen->slotPoint(game::rules::slotForCode(move.code()));
-    // Twice the travel a swipe needs.
-    const float d = screen->Visible_Size.width * 0.1f;
-    rs::Vec2 travel{};
+    const int slot = game::rules::slotForCode(move.code());
     if (move.kind == game::solver::Move::Kind::Slide) {
-        travel = {move.direction < 0 ? -d : d, 0};
+        m_finger.swipeSlot(*screen, slot, move.direction < 0 ? -1 : 1, 0);
     } else {
-        travel = {0, move.shift == game::rules::Shift::Down ? -d : d};
+        m_finger.swipeSlot(*screen, slot, 0, move.shift == game::rules::Shift::Down ? -1 : 1);
     }
-    swipe(pixelOf(*screen, from), pixelOf(*screen, from + travel));
     ++m_moves;
     m_wait = m_framesPerMove;
 }

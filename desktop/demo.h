@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "game/keys/virtual_finger.h"
 #include "game/solver/position.h"
 
 namespace rs::desktop {
@@ -25,16 +26,11 @@ public:
     int movesMade() const { return m_moves; }
 
 private:
-    void tap(Vec2 pixel);
-    void swipe(Vec2 from, Vec2 to);
     void playNext();
 
     int m_framesPerMove;
     int m_wait = 0;
-    // A touch under way: the frames at which it moves and lifts.
-    int m_touchPhase = 0;
-    Vec2 m_touchFrom;
-    Vec2 m_touchTo;
+    game::keys::VirtualFinger m_finger{0};
     // The plan, and the position it expects the screen to show before its next move.
     std::vector<game::solver::Move> m_plan;
     std::size_t m_next = 0;

@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "game/keys/keyboard.h"
 #include "game/puzzle/play_screen.h"
 
 namespace rs::desktop {
@@ -169,6 +170,13 @@ Play_Screen* playedScreen() {
 void showMove(Play_Screen& screen, const Move& move) {
     RS_LOGI(kTag, "next move: %s", move.text().c_str());
     showArrow(screen, move);
+    std::string what;
+    if (move.kind == Move::Kind::Slide) {
+        what = move.direction < 0 ? "slide left from" : "slide right from";
+    } else {
+        what = move.shift == game::rules::Shift::Up ? "shift up from" : "shift down from";
+    }
+    game::keys::Keyboard::followHint(screen, game::rules::slotForCode(move.code()), what);
     if (move.kind == Move::Kind::Shift) {
         rs::Sprite* line = move.column == game::rules::ParkColumn::Left ? screen.Cut_Line_Left
                                                                         : screen.Cut_Line_Right;

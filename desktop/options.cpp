@@ -23,6 +23,7 @@ Script commands, one a line ("#" starts a comment):
   up X Y [ID]           touch ended
   cancel X Y [ID]       touch cancelled
   key CODE              key released (6 = back)
+  press NAME            a key pressed by name: Left, Shift+Right, Enter, Space, Tab, Home, H...
   background            the application goes to the background
   foreground            the application returns to the foreground
   scale-view H          the host asks for a free strip of H pixels at the bottom
@@ -40,6 +41,17 @@ In the window:
                         stopping the game)
   F11, Alt+Enter        full screen on and off
   F3                    the frame rate in the top left corner
+  Enter, Space          the button under the focus ring (Play while none shows), a new
+                        game's first tap, play again on the result panel
+  Tab, Shift+Tab        on the title screen, the focus ring over its buttons
+  S, ?, F1              on the title screen, the sound button; ? and F1 how to play
+  Left, Right, Up, Down in a game, the focus ring over the 35 slots
+  Shift+Left, Shift+Right
+                        slides the ball under the ring
+  Shift+Up, Shift+Down  on a parking slot, shifts that column
+  Home                  the home button
+  R                     the replay button
+  L, T                  say the row under the ring, the time and the move count
 The window opens where it was last closed, at the size it had.
 
 Exit status: 0 done, 1 could not run, 2 bad command line or malformed script line.)";

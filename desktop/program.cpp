@@ -161,6 +161,7 @@ void Program::frame() {
         if (m_o.script.empty()) dt = shell::frameSeconds(elapsed);
     }
     if (m_demo != nullptr) m_demo->beforeFrame();
+    m_keys.beforeFrame();
     // A hint solved on the worker is shown on the loop, never waited for.
     if (m_hint != nullptr) m_hint->poll();
     d.step(dt);
@@ -181,6 +182,7 @@ bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     switch (c.kind) {
         case K::Down:
+            m_keys.pointerUsed();
             d.touchBegan(c.id, Vec2{c.x, c.y});
             break;
         case K::Move:
@@ -194,6 +196,9 @@ bool Program::execute(game::RowshiftApp& app, const ScriptCommand& c) {
             break;
         case K::Key:
             d.keyReleased(c.code);
+            break;
+        case K::Press:
+            if (const auto press = game::keys::parsePress(c.path)) m_keys.press(*press);
             break;
         case K::Background:
             m_background = true;
@@ -243,6 +248,7 @@ bool Program::screenshot(const std::string& path) {
 }
 
 void Program::touchBegan(int id, Vec2 at) {
+    m_keys.pointerUsed();
     Director::get().touchBegan(id, at);
 }
 
@@ -281,6 +287,18 @@ void Program::hintAsked() {
         case HintWorker::Asked::Solved:
         case HintWorker::Asked::Shown:
             break;
+    }
+}
+
+void Program::keyPressed(const game::keys::Press& press) {
+    m_keys.press(press);
+}
+
+void Program::keyHint() {
+    if (!m_o.script.empty()) {
+        showHint();
+    } else {
+        hintAsked();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "desktop/script.h"
 #include "desktop/sdl_input.h"
 #include "desktop/sdl_session.h"
+#include "game/keys/keyboard.h"
 
 namespace rs::game {
 class RowshiftApp;
@@ -39,6 +40,9 @@ private:
     void frame();
     bool execute(game::RowshiftApp& app, const ScriptCommand& c);
     bool screenshot(const std::string& path);
+    /// H pressed by name: a script shows the hint at once, as its `hint` line does; the window
+    /// asks the worker.
+    void keyHint();
 
     // The window's input.
     void touchBegan(int id, Vec2 at) override;
@@ -46,6 +50,7 @@ private:
     void touchEnded(int id, Vec2 at) override;
     void keyReleased(int code) override;
     void hintAsked() override;
+    void keyPressed(const game::keys::Press& press) override;
     void toggleFullScreen() override;
     void toggleFrameRate() override;
     void windowPlaced() override;
@@ -58,6 +63,8 @@ private:
 
     Options m_o;
     std::unique_ptr<Demo> m_demo;
+    // Keyboard play: a script's presses and the window's keys. H through it is the hint.
+    game::keys::Keyboard m_keys{[this] { keyHint(); }};
     ScriptSource m_script;
     // Declared before the backends: SDL goes after them.
     SdlSession m_sdl;

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "desktop/text.h"
+#include "game/keys/key_names.h"
 
 namespace rs::desktop {
 
@@ -59,6 +60,7 @@ constexpr Verb kCommands[] = {
     {"up", ScriptCommand::Kind::Up},
     {"cancel", ScriptCommand::Kind::Cancel},
     {"key", ScriptCommand::Kind::Key},
+    {"press", ScriptCommand::Kind::Press},
     {"background", ScriptCommand::Kind::Background},
     {"foreground", ScriptCommand::Kind::Foreground},
     {"scale-view", ScriptCommand::Kind::ScaleView},
@@ -139,6 +141,16 @@ LineResult parseScriptLine(std::string_view line, ScriptCommand& out, std::strin
             c.code = static_cast<int>(code);
             break;
         }
+        case ScriptCommand::Kind::Press:
+            if (w.size() != 2) return wrongCount("one argument (NAME)");
+            if (!rs::game::keys::parsePress(w[1])) {
+                error =
+                    "press needs a key name (Left, Shift+Right, Enter, H...: see --help), not " +
+                    quoted(w[1]);
+                return LineResult::Error;
+            }
+            c.path = std::string(w[1]);
+            break;
         case ScriptCommand::Kind::ScaleView:
             if (w.size() != 2) return wrongCount("one argument (H)");
             if (!toFloat(w[1], c.value)) {
@@ -218,6 +230,8 @@ std::string describe(const ScriptCommand& c) {
             return buffer;
         case ScriptCommand::Kind::Screenshot:
             return "screenshot " + c.path;
+        case ScriptCommand::Kind::Press:
+            return "press " + c.path;
         default:
             return nameOf(c.kind);
     }

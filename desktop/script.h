@@ -17,6 +17,7 @@ struct ScriptCommand {
         Up,          // up X Y [ID]
         Cancel,      // cancel X Y [ID]
         Key,         // key CODE
+        Press,       // press NAME (a key by name: "Left", "Shift+Right", "Enter", "H")
         Background,  // background
         Foreground,  // foreground
         ScaleView,   // scale-view H
@@ -32,8 +33,8 @@ struct ScriptCommand {
     float y = 0;
     int id = 0;  // touch id
     int code = 0;
-    float value = 0;  // scale-view height in pixels
-    std::string path;
+    float value = 0;   // scale-view height in pixels
+    std::string path;  // screenshot file; the key's name for press
 };
 
 /// The most frames one `frames` command may ask for.

@@ -1,9 +1,54 @@
 #include "desktop/sdl_input.h"
 
+#include <optional>
+#include <utility>
+
 #include "desktop/window_mapping.h"
 #include "engine/events.h"
 
 namespace rs::desktop {
+namespace {
+
+// The key of keyboard play a key going down is, if any. H, Escape and Backspace are not:
+// they act on release, as they did before keyboard play.
+std::optional<game::keys::Press> pressOf(const SDL_Keysym& k) {
+    using Key = game::keys::Press::Key;
+    game::keys::Press p;
+    p.shift = (k.mod & KMOD_SHIFT) != 0;
+    static constexpr std::pair<SDL_Keycode, Key> kNamed[] = {
+        {SDLK_RETURN, Key::Enter}, {SDLK_KP_ENTER, Key::Enter}, {SDLK_SPACE, Key::Space},
+        {SDLK_TAB, Key::Tab},      {SDLK_LEFT, Key::Left},      {SDLK_RIGHT, Key::Right},
+        {SDLK_UP, Key::Up},        {SDLK_DOWN, Key::Down},      {SDLK_HOME, Key::Home},
+        {SDLK_F1, Key::F1},
+    };
+    for (const auto& [sym, key] : kNamed) {
+        if (k.sym == sym) {
+            p.key = key;
+            return p;
+        }
+    }
+    // "?" is Shift and "/" on most layouts.
+    if (k.sym == SDLK_QUESTION || (k.sym == SDLK_SLASH && p.shift)) {
+        p.ch = '?';
+        p.shift = false;
+        return p;
+    }
+    if (k.sym >= SDLK_a && k.sym <= SDLK_z && k.sym != SDLK_h) {
+        p.ch = static_cast<char>('A' + (k.sym - SDLK_a));
+        return p;
+    }
+    if (k.sym >= SDLK_0 && k.sym <= SDLK_9) {
+        p.ch = static_cast<char>('0' + (k.sym - SDLK_0));
+        return p;
+    }
+    return std::nullopt;
+}
+
+bool isArrow(SDL_Keycode sym) {
+    return sym == SDLK_LEFT || sym == SDLK_RIGHT || sym == SDLK_UP || sym == SDLK_DOWN;
+}
+
+}  // namespace
 
 void setInputHints() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -115,12 +160,15 @@ bool SdlInput::handle(const SDL_Event& e) {
         }
         case SDL_KEYDOWN: {
             // On the press, as a desktop does; a key held down toggles once.
-            if (e.key.repeat != 0) break;
+            if (e.key.repeat != 0 && !isArrow(e.key.keysym.sym)) break;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             if (e.key.keysym.sym == SDLK_F11 ||
                 (alt && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))) {
-                m_target.toggleFullScreen();
+                if (e.key.repeat == 0) m_target.toggleFullScreen();
+                break;
             }
+            if ((e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) break;
+            if (const auto press = pressOf(e.key.keysym)) m_target.keyPressed(*press);
             break;
         }
         case SDL_KEYUP:

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/geometry.h"
+#include "game/keys/key_names.h"
 
 namespace rs::desktop {
 
@@ -19,6 +20,8 @@ public:
     virtual void touchEnded(int id, Vec2 at) = 0;
     virtual void keyReleased(int code) = 0;
     virtual void hintAsked() = 0;
+    /// A key of keyboard play (the arrows, Enter, Space, Tab, Home, letters, "?").
+    virtual void keyPressed(const game::keys::Press& /*press*/) {}
     virtual void toggleFullScreen() = 0;
     virtual void toggleFrameRate() = 0;
     virtual void windowPlaced() = 0;
@@ -34,7 +37,8 @@ void setInputHints();
 /// Turns SDL's events for a window showing a surface of `surface` pixels into calls on a
 /// target. The left mouse button is touch 0; each finger down gets the lowest free id from 1,
 /// kept until that finger lifts. Escape, Backspace and the back key are the game's back key;
-/// H asks for a hint; F11 and Alt+Enter toggle full screen; F3 toggles the frame-rate figure.
+/// H asks for a hint; the keys of keyboard play are pressed on their way down (the arrows
+/// again while held); F11 and Alt+Enter toggle full screen; F3 toggles the frame-rate figure.
 class SdlInput {
 public:
     SdlInput(SDL_Window* window, Size surface, InputTarget& target);

@@ -24,6 +24,7 @@ void fillMissing(Backends& b) {
     if (!b.fonts) b.fonts = std::make_unique<ApproximateFontMetrics>();
     if (!b.audio) b.audio = std::make_unique<RecordingAudio>();
     if (!b.settings) b.settings = std::make_unique<MemorySettings>();
+    if (!b.announcer) b.announcer = std::make_unique<LogAnnouncer>();
 }
 
 }  // namespace

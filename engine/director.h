@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/announcer.h"
 #include "engine/audio.h"
 #include "engine/events.h"
 #include "engine/geometry.h"
@@ -81,6 +82,7 @@ struct Backends {
     std::unique_ptr<FontMetrics> fonts;
     std::unique_ptr<Audio> audio;
     std::unique_ptr<Settings> settings;
+    std::unique_ptr<Announcer> announcer;  // nullptr: lines go to the log at debug level
 };
 
 /// Runs the scenes. The caller drives the frame loop with step(dt); the engine never reads a
@@ -172,6 +174,7 @@ public:
     EventDispatcher& events() { return m_events; }
     Audio& audio() { return *m_backends.audio; }
     Settings& settings() { return *m_backends.settings; }
+    Announcer& announcer() { return *m_backends.announcer; }
     ImageInfo& images() { return *m_backends.images; }
     FontMetrics& fonts() { return *m_backends.fonts; }
     Renderer* renderer() { return m_backends.renderer.get(); }

@@ -7,6 +7,7 @@
 #include "game/app/globals.h"
 #include "game/host/ad_call_jni.h"
 #include "game/host/view_factor.h"
+#include "game/keys/focus_ring.h"
 #include "game/menu/hello_world.h"
 #include "game/puzzle/play_screen.h"
 #include "shell/json_writer.h"
@@ -131,6 +132,12 @@ std::string stateJson(std::uint64_t frame, RecordingAudio* audio) {
     w.key("host").beginArray();
     for (const std::string& call : AdCall_Jni::takeCalls()) w.value(call);
     w.endArray();
+    w.key("focus");
+    if (const std::optional<int> focus = game::keys::focusedSlot(running)) {
+        w.value(*focus);
+    } else {
+        w.null();
+    }
     if (transition == nullptr) {
         Node* screen = screenOf(running);
         if (const auto* puzzle = dynamic_cast<const Play_Screen*>(screen)) {

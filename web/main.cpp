@@ -21,11 +21,13 @@
 #include "engine/log.h"
 #include "game/app/app.h"
 #include "game/host/view_factor.h"
+#include "game/keys/keyboard.h"
 #include "shell/frame_clock.h"
 #include "shell/start.h"
 #include "shell/state_json.h"
 #include "web/fonts.h"
 #include "web/pictures.h"
+#include "web/web_announcer.h"
 #include "web/web_audio.h"
 #include "web/web_log.h"
 #include "web/web_settings.h"
@@ -68,6 +70,8 @@ struct Page {
     std::map<std::string, Size> expected;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     game::RowshiftApp* app = nullptr;
+    /// Keyboard play; its presses wait for the frame loop, as on the desktop.
+    game::keys::Keyboard keys;
     std::uint64_t frames = 0;
     bool started = false;
     bool background = false;
@@ -85,6 +89,7 @@ Page& page() {
 void timedStep(float dt) {
     Page& p = page();
     const auto t0 = std::chrono::steady_clock::now();
+    p.keys.beforeFrame();
     Director::get().step(dt);
     const auto t1 = std::chrono::steady_clock::now();
     p.lastFrameMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -165,6 +170,7 @@ EMSCRIPTEN_KEEPALIVE int rowshift_start(int width, int height, int debugLog) {
     b.fonts = std::move(fonts);
     b.audio = std::move(audio);
     b.settings = std::make_unique<web::LocalStorageSettings>();
+    b.announcer = std::make_unique<web::LiveRegionAnnouncer>();
     RS_LOGI(web::kTag, "%dx%d pixels, drawing: %s", width, height,
             p.renderer->gl().backendName().c_str());
     if (!shell::launch(*p.app, std::move(b), std::max(1, width), std::max(1, height), error)) {
@@ -221,6 +227,7 @@ EMSCRIPTEN_KEEPALIVE void rowshift_touch(int phase, int id, double x, double y) 
     const rs::Vec2 at{static_cast<float>(x), static_cast<float>(y)};
     switch (phase) {
         case 0:
+            page().keys.pointerUsed();
             d.touchBegan(id, at);
             break;
         case 1:
@@ -237,6 +244,15 @@ EMSCRIPTEN_KEEPALIVE void rowshift_touch(int phase, int id, double x, double y) 
 
 EMSCRIPTEN_KEEPALIVE void rowshift_key(int code) {
     if (page().started) rs::Director::get().keyReleased(code);
+}
+
+/// A key of keyboard play by the desktop script's name ("Left", "Shift+Right", "Enter", "L").
+/// False for a name that is no key.
+EMSCRIPTEN_KEEPALIVE int rowshift_press(const char* name) {
+    const auto press = rs::game::keys::parsePress(name != nullptr ? name : "");
+    if (!press) return 0;
+    if (page().started) page().keys.press(*press);
+    return 1;
 }
 
 /// The page was hidden (1) or shown again (0).

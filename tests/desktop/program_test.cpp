@@ -424,6 +424,100 @@ TEST(Program, ScriptDrivesTheMenuIntoAGameAndReadsState) {
     EXPECT_EQ(r.states[3]["puzzle"]["Game_Started"].number, 1);
 }
 
+// Keyboard play of a solution printed by --solve: the ring is taken to each move's slot by the
+// arrows and the move made with Shift and an arrow. `ring` is where the ring stands; slides
+// carry it along.
+std::string keysFor(const std::string& solution, int& slides) {
+    std::string script;
+    int ringRow = 3;
+    int ringPosition = 3;
+    slides = 0;
+    std::istringstream lines(solution);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        int row = 3;
+        int position = 0;
+        std::string key;
+        if (verb == "slide") {
+            int direction = 0;
+            words >> row >> position >> direction;
+            key = direction < 0 ? "Shift+Left" : "Shift+Right";
+            ++slides;
+        } else if (verb == "shift") {
+            std::string side;
+            std::string way;
+            words >> side >> way;
+            position = side == "L" ? 0 : 6;
+            key = way == "up" ? "Shift+Up" : "Shift+Down";
+        } else {
+            continue;
+        }
+        for (; ringRow < row; ++ringRow) script += "press Down\n";
+        for (; ringRow > row; --ringRow) script += "press Up\n";
+        for (; ringPosition < position; ++ringPosition) script += "press Right\n";
+        for (; ringPosition > position; --ringPosition) script += "press Left\n";
+        script += "press " + key + "\nframes 14\n";
+        if (verb == "slide") ringPosition += key == "Shift+Left" ? -1 : 1;
+    }
+    return script;
+}
+
+TEST(Program, DealOneIsSolvedFromTheKeyboardAlone) {
+    TempDir dir;
+    const Outcome solved = rowshift(dir, {"--solve", "1"});
+    ASSERT_EQ(solved.code, 0) << solved.err;
+    int slides = 0;
+    const std::string moves = keysFor(solved.out, slides);
+    ASSERT_GT(slides, 0) << solved.out;
+    const Outcome r =
+        rowshift(dir, scripted(dir,
+                               "frames 120\npress Enter\nframes 60\nstate\npress Enter\nframes 3\n"
+                               "state\n" +
+                                   moves + "frames 200\nstate\npress Enter\nframes 30\nstate\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 4u) << r.out;
+    EXPECT_EQ(r.states[0]["scene"].string, "puzzle");
+    EXPECT_TRUE(r.states[0]["focus"].isNull());
+    EXPECT_EQ(r.states[1]["puzzle"]["Game_Started"].number, 1);
+    EXPECT_EQ(r.states[1]["focus"].number, 17);
+    const Json& end = r.states[2];
+    EXPECT_EQ(end["puzzle"]["Game_State"].number, 1000);
+    EXPECT_TRUE(end["puzzle"]["result_panel"].boolean);
+    // The best a touch solve of the same moves leaves: one move a slide.
+    EXPECT_EQ(end["puzzle"]["Move_Count"].number, slides);
+    EXPECT_EQ(end["LEVEL_HSCORE"].number, slides);
+    EXPECT_EQ(end["puzzle"]["Best_Label"].string, std::to_string(slides));
+    EXPECT_TRUE(end["focus"].isNull());  // the panel covers the board
+    // Enter on the panel plays again.
+    EXPECT_FALSE(r.states[3]["puzzle"]["result_panel"].boolean);
+    EXPECT_EQ(r.states[3]["puzzle"]["Game_Started"].number, 0);
+}
+
+TEST(Program, KeysByNameAndTheRingHidingAtATouch) {
+    TempDir dir;
+    const Outcome r =
+        rowshift(dir, scripted(dir,
+                               "frames 120\npress Enter\nframes 60\npress Space\nframes 3\n"
+                               "press Shift+Up\npress Up\nframes 1\nstate\ndown " +
+                                   at(384, 760) + "\nframes 1\nup " + at(384, 760) +
+                                   "\nframes 1\nstate\npress Left\nframes 1\nstate\n"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 3u) << r.out;
+    // Shift+Up on a board slot shifts nothing; Up moves the ring a row.
+    EXPECT_EQ(r.states[0]["focus"].number, 10);
+    EXPECT_EQ(r.states[0]["puzzle"]["Park_Left_Shift"].number, 2);
+    EXPECT_TRUE(r.states[1]["focus"].isNull());
+    // The next key shows the ring where it was.
+    EXPECT_EQ(r.states[2]["focus"].number, 10);
+
+    const Outcome bad = rowshift(dir, scripted(dir, "frames 1\npress Shift+Banana\n"));
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("press needs a key name"), std::string::npos) << bad.err;
+}
+
 TEST(Program, TheSameScriptReplaysExactly) {
     // A game with a move in it: the deal, the snow and the timings must all come out the same.
     const std::string script =
@@ -505,7 +599,8 @@ TEST(Program, TheTourPlaysAGameAndWritesItsScreenshots) {
                                      std::string(ROWSHIFT_SOURCE_DIR) + "/desktop/tour.txt"});
     ASSERT_EQ(r.code, 0) << r.err;
     Color4 c;
-    for (const char* shot : {"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png"}) {
+    for (const char* shot :
+         {"tour-1-menu.png", "tour-2-game.png", "tour-3-moves.png", "tour-4-keys.png"}) {
         EXPECT_TRUE(testing::pngPixel(dir.file(shot), 540, 960, c)) << shot;
     }
     ASSERT_EQ(r.states.size(), 2u);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ public:
     void windowPlaced() override { calls.push_back({"placed"}); }
     void toBackground() override { calls.push_back({"background"}); }
     void toForeground() override { calls.push_back({"foreground"}); }
+    void keyPressed(const game::keys::Press& p) override { presses.push_back(p); }
     std::vector<Call> calls;
+    std::vector<game::keys::Press> presses;
 };
 
 // A 540 x 960 window showing the 1080 x 1920 surface: two surface pixels a window point.
@@ -261,6 +264,42 @@ TEST_F(SdlInputTest, FullScreenAndFrameRateKeys) {
         const std::vector<Call> expected =
             c.call != nullptr ? std::vector<Call>{{c.call}} : std::vector<Call>{};
         EXPECT_EQ(poll(), expected) << c.name;
+    }
+}
+
+TEST_F(SdlInputTest, KeysOfKeyboardPlayArePressedOnTheWayDown) {
+    using Key = game::keys::Press::Key;
+    using game::keys::Press;
+    const struct {
+        const char* name;
+        Uint32 type;
+        SDL_Keycode sym;
+        Uint16 mod;
+        Uint8 repeat;
+        std::optional<Press> press;
+    } cases[] = {
+        {"Left", SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 0, Press{Key::Left, 0, false}},
+        {"Shift+Right", SDL_KEYDOWN, SDLK_RIGHT, KMOD_LSHIFT, 0, Press{Key::Right, 0, true}},
+        {"an arrow held repeats", SDL_KEYDOWN, SDLK_UP, KMOD_NONE, 1, Press{Key::Up, 0, false}},
+        {"Enter", SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 0, Press{Key::Enter, 0, false}},
+        {"Enter held does not", SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 1, std::nullopt},
+        {"Alt+Enter is full screen", SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 0, std::nullopt},
+        {"Ctrl+Left is not", SDL_KEYDOWN, SDLK_LEFT, KMOD_LCTRL, 0, std::nullopt},
+        {"released", SDL_KEYUP, SDLK_LEFT, KMOD_NONE, 0, std::nullopt},
+        {"Shift+/ is ?", SDL_KEYDOWN, SDLK_SLASH, KMOD_RSHIFT, 0, Press{Key::Char, '?', false}},
+        {"/ alone", SDL_KEYDOWN, SDLK_SLASH, KMOD_NONE, 0, std::nullopt},
+        {"a letter", SDL_KEYDOWN, SDLK_r, KMOD_NONE, 0, Press{Key::Char, 'R', false}},
+        {"H stays the hint's, on release", SDL_KEYDOWN, SDLK_h, KMOD_NONE, 0, std::nullopt},
+        {"Escape stays the back key's", SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 0, std::nullopt},
+        {"Home", SDL_KEYDOWN, SDLK_HOME, KMOD_NONE, 0, Press{Key::Home, 0, false}},
+    };
+    for (const auto& c : cases) {
+        key(c.type, c.sym, c.mod, c.repeat);
+        poll();
+        const std::vector<Press> expected =
+            c.press ? std::vector<Press>{*c.press} : std::vector<Press>{};
+        EXPECT_EQ(m_target.presses, expected) << c.name;
+        m_target.presses.clear();
     }
 }
 

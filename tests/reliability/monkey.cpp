@@ -23,6 +23,8 @@
 #include "game/app/globals.h"
 #include "game/host/ad_call_jni.h"
 #include "game/host/view_factor.h"
+#include "game/keys/focus_ring.h"
+#include "game/keys/keyboard.h"
 #include "game/menu/hello_world.h"
 #include "game/puzzle/play_screen.h"
 #include "game/puzzle/rules.h"
@@ -160,7 +162,12 @@ public:
             --m_processLeft;
             applyDueEvents();
             chooseInput();
+            m_keys->beforeFrame();
             m_harness->frames(1);
+            for (const std::string& line : m_harness->announcer().take()) {
+                if (line.find(" slid ") != std::string::npos) ++m_fig.keySlides;
+                if (line.find(" shifted ") != std::string::npos) ++m_fig.keyShifts;
+            }
             ++m_fig.frames;
             if (Director::get().isAnimating()) ++m_fig.animated;
             check();
@@ -216,6 +223,7 @@ private:
             options.settings[rs::game::kLoopHsKey] = m_rng.below(2);
         }
         m_harness = std::make_unique<Harness>(options);
+        m_keys = std::make_unique<rs::game::keys::Keyboard>();
         m_logSeen = 0;
         m_surface = Size{static_cast<float>(surface[0]), static_cast<float>(surface[1])};
         rowshift_native_entry(nullptr);
@@ -242,6 +250,7 @@ private:
         for (const auto& [key, value] : m_harness->settings().flushed()) m_carried[key] = value;
         m_plays.clear();
         m_menus.clear();
+        m_keys.reset();
         m_harness.reset();
         rs::game::destroyAppForTesting();
         rs::game::resetProcessValues();
@@ -334,6 +343,7 @@ private:
         switch (e.kind) {
             case TouchEvent::Kind::Down:
                 m_down[e.id] = e.pixels;
+                m_keys->pointerUsed();
                 d.touchBegan(e.id, e.pixels);
                 break;
             case TouchEvent::Kind::Move:
@@ -433,6 +443,7 @@ private:
         kArrange,
         kIdle,
         kLeave,
+        kPressKey,
         kChoices
     };
 
@@ -450,22 +461,26 @@ private:
         std::array<double, kChoices> weights{};
         switch (w) {
             case Where::Play:
-                weights = {10, 45, 5, 3, 4, 0.3, 2, 0.5, 0.4, 0.5, 0.25, 0.4, 2.5, 1.5, 0.6};
+                weights = {10, 45, 5, 3, 4, 0.3, 2, 0.5, 0.4, 0.5, 0.25, 0.4, 2.5, 1.5, 0.6, 20};
                 weights[kBackKey] *= m_restless;
                 weights[kLeave] *= m_restless;
                 if (!canArrange()) weights[kArrange] = 0;
                 break;
             case Where::Result:
-                weights = {20, 0, 5, 3, 1, 0.2, 1, 0.5, 1, 0.5, 0.3, 0.5, 0, 2, 0};
+                weights = {20, 0, 5, 3, 1, 0.2, 1, 0.5, 1, 0.5, 0.3, 0.5, 0, 2, 0, 3};
                 break;
             case Where::Menu:
-                weights = {40, 0, 8, 5, 3, 0.3, 2, 0.5, 2, 0.5, 0.4, 0.6, 0, 4, 0};
+                weights = {40, 0, 8, 5, 3, 0.3, 2, 0.5, 2, 0.5, 0.4, 0.6, 0, 4, 0, 4};
                 break;
             case Where::Transition:
-                weights = {5, 0, 5, 2, 1, 0.2, 1, 0.5, 2, 0.5, 0.3, 1, 0, 1, 0};
+                weights = {5, 0, 5, 2, 1, 0.2, 1, 0.5, 2, 0.5, 0.3, 1, 0, 1, 0, 2};
                 break;
         }
-        switch (m_rng.pick(weights)) {
+        if (!m_o.keyboard) weights[kPressKey] = 0;
+        int choice = m_rng.pick(weights);
+        // pick()'s fallback for rounding is the last choice, which was kLeave before keys.
+        if (choice == kPressKey && !m_o.keyboard) choice = kLeave;
+        switch (choice) {
             case kTapTarget:
                 tapTarget(w);
                 break;
@@ -535,6 +550,9 @@ private:
                 break;
             case kLeave:
                 leave();
+                break;
+            case kPressKey:
+                pressKey(w);
                 break;
             default:
                 break;
@@ -666,6 +684,63 @@ private:
         const TouchEvent e{kind == 0 ? TouchEvent::Kind::Move : TouchEvent::Kind::Up, id,
                            randomPixel()};
         send(e);
+    }
+
+    // Keyboard play: mostly the arrows and moves while playing, any key of it anywhere.
+    void pressKey(Where w) {
+        static constexpr const char* kPlay[] = {
+            "Left",     "Right",      "Up",   "Down",  "Shift+Left", "Shift+Right",
+            "Shift+Up", "Shift+Down", "Left", "Right", "Up",         "Down"};
+        static constexpr const char* kAny[] = {"Enter", "Space", "Tab",    "Shift+Tab", "Home",
+                                               "R",     "S",     "?",      "F1",        "L",
+                                               "T",     "H",     "Escape", "Backspace", "Q"};
+        if (w == Where::Play && m_rng.chance(0.5) && keyedMove()) return;
+        const bool play = w == Where::Play && m_rng.chance(0.85);
+        const char* name = play ? kPlay[m_rng.below(12)] : kAny[m_rng.below(15)];
+        const int repeat = m_rng.chance(0.2) ? 2 + m_rng.below(4) : 1;
+        ++m_fig.presses;
+        note(formatString("press %s x%d", name, repeat));
+        for (int i = 0; i < repeat; ++i) m_keys->press(*rs::game::keys::parsePress(name));
+    }
+
+    /// A legal slide or a column shift as a keyboard player makes it: the arrows take the ring
+    /// to the slot, Shift and an arrow make the move.
+    bool keyedMove() {
+        Play_Screen* play = layerOf<Play_Screen>(inputScene());
+        if (play == nullptr) return false;
+        std::vector<std::pair<int, int>> moves;  // slot, direction (-1, +1 slide; -2, +2 shift)
+        for (int slot = 0; slot < rules::kSlots; ++slot) {
+            const int position = rules::positionOf(slot);
+            if (position == 0 || position == 6) {
+                moves.emplace_back(slot, m_rng.chance(0.5) ? -2 : 2);
+            }
+            if (play->Slot_Empty[slot]) continue;
+            for (const int direction : {-1, 1}) {
+                const int to = position + direction;
+                if (to >= 0 && to <= 6 &&
+                    play->Slot_Empty[rules::slotIndex(rules::rowOf(slot), to)]) {
+                    moves.emplace_back(slot, direction);
+                }
+            }
+        }
+        const auto [slot, direction] = moves[m_rng.below(static_cast<int>(moves.size()))];
+        const rs::game::keys::FocusRing* ring = rs::game::keys::FocusRing::of(*play);
+        int at = ring != nullptr ? ring->slot() : rules::slotIndex(3, 3);
+        std::vector<const char*> names;
+        if (ring == nullptr || !ring->isVisible()) names.push_back("Space");
+        for (; rules::rowOf(at) < rules::rowOf(slot); at += rules::kPositions)
+            names.push_back("Down");
+        for (; rules::rowOf(at) > rules::rowOf(slot); at -= rules::kPositions)
+            names.push_back("Up");
+        for (; at < slot; ++at) names.push_back("Right");
+        for (; at > slot; --at) names.push_back("Left");
+        static constexpr const char* kMoves[] = {"Shift+Down", "Shift+Left", "", "Shift+Right",
+                                                 "Shift+Up"};
+        names.push_back(kMoves[direction + 2]);
+        ++m_fig.presses;
+        note(formatString("keyed move from slot %d, direction %d", slot, direction));
+        for (const char* name : names) m_keys->press(*rs::game::keys::parsePress(name));
+        return true;
     }
 
     void key(int code) {
@@ -1144,6 +1219,7 @@ private:
     }
 
     MonkeyOptions m_o;
+    std::unique_ptr<rs::game::keys::Keyboard> m_keys;
     Rng m_rng;
     MonkeyFigures m_fig;
     std::string m_failure;
@@ -1186,6 +1262,7 @@ std::string describe(const MonkeyFigures& f) {
         "%lld, result panels %lld\n"
         "touch events %lld (up to %lld fingers down), keys %lld, backgrounds %lld, scaleView "
         "calls %lld\n"
+        "keyboard play: %lld presses, %lld slides and %lld shifts made by them\n"
         "resident %.1f MiB after warm-up, %.1f MiB at the end; heap in use %.2f / %.2f MiB",
         static_cast<long long>(f.frames), static_cast<long long>(f.animated),
         static_cast<long long>(f.processes), static_cast<long long>(f.menus),
@@ -1196,7 +1273,9 @@ std::string describe(const MonkeyFigures& f) {
         static_cast<long long>(f.solves), static_cast<long long>(f.touchEvents),
         static_cast<long long>(f.maxFingersDown), static_cast<long long>(f.keys),
         static_cast<long long>(f.backgrounds), static_cast<long long>(f.scaleViews),
-        mib(f.residentAfterWarmUp), mib(f.residentAtEnd), mib(f.heapAfterWarmUp), mib(f.heapAtEnd));
+        static_cast<long long>(f.presses), static_cast<long long>(f.keySlides),
+        static_cast<long long>(f.keyShifts), mib(f.residentAfterWarmUp), mib(f.residentAtEnd),
+        mib(f.heapAfterWarmUp), mib(f.heapAtEnd));
 }
 
 }  // namespace rs::reliability

@@ -14,6 +14,9 @@ struct MonkeyOptions {
     /// Resident memory at the end may exceed that after the warm-up by at most this; negative:
     /// not checked (sanitizer allocators keep freed memory in quarantine).
     std::int64_t memoryBoundBytes = 1 << 20;
+    /// Keys of keyboard play among the input (a virtual finger beside the real ones). Off, a
+    /// seed plays exactly the game it played before keyboard play existed.
+    bool keyboard = false;
 };
 
 struct MonkeyFigures {
@@ -33,6 +36,9 @@ struct MonkeyFigures {
     std::int64_t touchEvents = 0;
     std::int64_t maxFingersDown = 0;
     std::int64_t keys = 0;
+    std::int64_t presses = 0;    // keys of keyboard play
+    std::int64_t keySlides = 0;  // the slides and shifts they made, by what was said
+    std::int64_t keyShifts = 0;
     std::int64_t backgrounds = 0;
     std::int64_t scaleViews = 0;
     std::int64_t residentAfterWarmUp = 0;  // bytes

@@ -47,23 +47,27 @@ MonkeyOptions options(std::uint64_t seed, std::int64_t frames) {
     return o;
 }
 
-std::string reproduce(std::uint64_t seed, std::int64_t frames) {
+std::string reproduce(const char* test, std::uint64_t seed, std::int64_t frames) {
     return "reproduce: ROWSHIFT_MONKEY_SEED=" + std::to_string(seed) +
            " ROWSHIFT_MONKEY_FRAMES=" + std::to_string(frames) +
-           " tests/reliability/monkey_tests --gtest_filter=Monkey.RandomPlayKeepsTheBoardWhole";
+           " tests/reliability/monkey_tests --gtest_filter=Monkey." + test;
 }
 
-TEST(Monkey, RandomPlayKeepsTheBoardWhole) {
+// The seeds ROWSHIFT_MONKEY_SEED, +1, ... (ROWSHIFT_MONKEY_RUNS of them), each for
+// ROWSHIFT_MONKEY_FRAMES frames.
+void runSeeds(const char* test, bool keyboard) {
     const std::int64_t frames =
         fromEnvironment("ROWSHIFT_MONKEY_FRAMES", kSanitized ? 50000 : 100000);
     const auto first = static_cast<std::uint64_t>(fromEnvironment("ROWSHIFT_MONKEY_SEED", 1));
     const std::int64_t runs = fromEnvironment("ROWSHIFT_MONKEY_RUNS", 1);
     for (std::int64_t run = 0; run < runs; ++run) {
         const std::uint64_t seed = first + static_cast<std::uint64_t>(run);
-        const MonkeyResult result = runMonkey(options(seed, frames));
+        MonkeyOptions o = options(seed, frames);
+        o.keyboard = keyboard;
+        const MonkeyResult result = runMonkey(o);
         std::printf("monkey seed %llu:\n%s\n", static_cast<unsigned long long>(seed),
                     describe(result.figures).c_str());
-        ASSERT_TRUE(result.ok) << result.failure << "\n" << reproduce(seed, frames);
+        ASSERT_TRUE(result.ok) << result.failure << "\n" << reproduce(test, seed, frames);
         // A monkey that stopped reaching a screen would check nothing there.
         if (frames >= 50000) {
             const MonkeyFigures& f = result.figures;
@@ -77,8 +81,23 @@ TEST(Monkey, RandomPlayKeepsTheBoardWhole) {
             EXPECT_GT(f.backgrounds, 0);
             EXPECT_GT(f.scaleViews, 0);
             EXPECT_GE(f.maxFingersDown, 3);
+            if (keyboard) {
+                EXPECT_GT(f.keySlides, 10);
+                EXPECT_GT(f.keyShifts, 10);
+            } else {
+                EXPECT_EQ(f.presses, 0);
+            }
         }
     }
+}
+
+TEST(Monkey, RandomPlayKeepsTheBoardWhole) {
+    runSeeds("RandomPlayKeepsTheBoardWhole", false);
+}
+
+// The same with keys of keyboard play among the touches: its virtual finger is one more finger.
+TEST(Monkey, KeyboardPlayKeepsTheBoardWhole) {
+    runSeeds("KeyboardPlayKeepsTheBoardWhole", true);
 }
 
 // Seeds that once broke the board, each run past the frame where it broke. All five were a
@@ -96,7 +115,7 @@ TEST_P(MonkeySeed, KeepsTheBoardWholePastWhereItOnceBroke) {
     const BrokenSeed& c = GetParam();
     const MonkeyResult result = runMonkey(options(c.seed, c.frames));
     ASSERT_TRUE(result.ok) << result.failure << "\n(once: " << c.broke << ")\n"
-                           << reproduce(c.seed, c.frames);
+                           << reproduce("RandomPlayKeepsTheBoardWhole", c.seed, c.frames);
     EXPECT_GT(result.figures.shifts, 0);
 }
 

@@ -63,6 +63,9 @@ Harness::Harness(HarnessOptions options) {
     backends.fonts = std::make_unique<ApproximateFontMetrics>();
     backends.audio = std::move(audio);
     backends.settings = std::move(settings);
+    auto announcer = std::make_unique<RecordingAnnouncer>();
+    m_announcer = announcer.get();
+    backends.announcer = std::move(announcer);
 
     setAssetRoot(options.assetDir);
     Director& d = Director::get();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/announcer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -83,6 +84,8 @@ public:
     void tap(Vec2 scenePoint, int id = 0);
 
     RecordingAudio& audio() { return *m_audio; }
+    /// The lines the game said.
+    RecordingAnnouncer& announcer() { return *m_announcer; }
     /// The in-memory store (not with HarnessOptions::store).
     MemorySettings& settings() { return *m_settings; }
     NullRenderer& renderer() { return *m_renderer; }
@@ -92,6 +95,7 @@ public:
 private:
     LogCapture m_log;
     RecordingAudio* m_audio = nullptr;
+    RecordingAnnouncer* m_announcer = nullptr;
     MemorySettings* m_settings = nullptr;
     NullRenderer* m_renderer = nullptr;
     PngHeaderImageInfo* m_images = nullptr;

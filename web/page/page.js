@@ -330,6 +330,41 @@
     waiting.hidden = true;
   }
 
+  // The game's name of a key of keyboard play (the desktop script's `press` names), or null.
+  // H (the desktop's hint), Escape and Backspace (the back key, on release) are not among them.
+  const namedKeys = {
+    ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down",
+    Enter: "Enter", " ": "Space", Tab: "Tab", Home: "Home", F1: "F1",
+  };
+  function pressName(e) {
+    if (e.ctrlKey || e.altKey || e.metaKey) return null;
+    let name = namedKeys[e.key] ?? null;
+    if (name === null && e.key === "?") return e.repeat ? null : "?";
+    if (name === null && /^[a-zA-Z0-9]$/.test(e.key) && e.key.toLowerCase() !== "h") {
+      name = e.key.toUpperCase();
+    }
+    if (name === null) return null;
+    // A held arrow walks the ring on; other keys act once.
+    if (e.repeat && !["Left", "Right", "Up", "Down"].includes(name)) return null;
+    return e.shiftKey ? `Shift+${name}` : name;
+  }
+
+  // The game's spoken lines into the polite live region. Lines of one frame are read together;
+  // a line said again is changed by an invisible space, so that it is read again.
+  const live = document.getElementById("announce");
+  let lines = [];
+  function announce(text) {
+    if (lines.length === 0) {
+      queueMicrotask(() => {
+        let next = lines.join(" ");
+        if (next === live.textContent) next += "\u00a0";
+        live.textContent = next;
+        lines = [];
+      });
+    }
+    lines.push(text);
+  }
+
   function installInput(audio) {
     const touch = (phase, id, clientX, clientY) => {
       const [x, y] = toSurface(clientX, clientY);
@@ -382,6 +417,15 @@
       audio.unlock();
       // Backspace must not take the browser back behind the game's own back key.
       if (e.key === "Backspace" || e.key === "Escape") e.preventDefault();
+      const name = pressName(e);
+      if (name === null) return;
+      if (!inputOpen) {
+        // Held with the touches until the pictures are in; the game's keys are all named ones.
+        e.preventDefault();
+        toGame(() => game.ccall("rowshift_press", "number", ["string"], [name]));
+      } else if (game.ccall("rowshift_press", "number", ["string"], [name])) {
+        e.preventDefault(); // the page neither scrolls nor moves its focus on the game's keys
+      }
     });
     window.addEventListener("keyup", (e) => {
       if (e.key === "Escape" || e.key === "Backspace") {
@@ -571,7 +615,7 @@
     };
     try {
       const [module] = await Promise.all([
-        gameScript().then(() => createRowshift({ canvas, rowshiftAudio: audio, rowshiftHost: hostMethods() })),
+        gameScript().then(() => createRowshift({ canvas, rowshiftAudio: audio, rowshiftHost: hostMethods(), rowshiftAnnounce: announce })),
         assets.loadList().then(async () => {
           await assets.fetchAll(assets.first, progress);
           if (!staged) await assets.fetchAll(assets.later);
