@@ -32,4 +32,29 @@ Rect transformRect(const Rect& r, const Affine& t) {
     return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
 }
 
+PixelRect fitCentred(int width, int height, int outWidth, int outHeight) {
+    PixelRect p;
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) return p;
+    // In whole numbers: a scale in floating point lands a hair under the output's side, and
+    // truncated, that leaves a black line along the far edge. On the side with room the picture
+    // takes every pixel the exact centred one touches: from floor((out - exact) / 2) to
+    // ceil((out + exact) / 2), where exact = num / den is that side of the fitted picture.
+    const long long w = width;
+    const long long h = height;
+    const auto span = [](long long out, long long num, long long den, int& at, int& size) {
+        const long long from = (out * den - num) / (2 * den);
+        const long long to = (out * den + num + 2 * den - 1) / (2 * den);
+        at = static_cast<int>(from);
+        size = static_cast<int>(std::min(to, out) - from);
+    };
+    if (w * outHeight >= h * outWidth) {
+        p.width = outWidth;
+        span(outHeight, h * outWidth, w, p.y, p.height);
+    } else {
+        p.height = outHeight;
+        span(outWidth, w * outHeight, h, p.x, p.width);
+    }
+    return p;
+}
+
 }  // namespace rs

@@ -74,4 +74,18 @@ struct Affine {
 /// The axis-aligned box around `r` once transformed by `t`.
 Rect transformRect(const Rect& r, const Affine& t);
 
+/// A rectangle of whole pixels.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+/// Where a picture of width x height pixels shows in an output of outWidth x outHeight: as
+/// large as fits, centred. The side that fits is the output's to the pixel; on the other the
+/// picture covers every pixel the exact one touches, so no part of a pixel is left as a black
+/// line along an edge. Centred in whole pixels the same way from either end, so y may count
+/// from the top or the bottom. Empty when the picture or the output is.
+PixelRect fitCentred(int width, int height, int outWidth, int outHeight);
+
 }  // namespace rs

@@ -507,28 +507,7 @@ void GlFramebuffer::blitTo(unsigned framebuffer, int x, int y, int width, int he
 }
 
 GlFramebuffer::Placement GlFramebuffer::placeIn(int outWidth, int outHeight) const {
-    Placement p;
-    if (outWidth <= 0 || outHeight <= 0) return p;
-    // In whole numbers: a scale in floating point lands a hair under the output's side, and
-    // truncated, that leaves a black line along the far edge. On the side with room the frame
-    // takes every pixel the exact centred picture touches: from floor((out - exact) / 2) to
-    // ceil((out + exact) / 2), where exact = num / den is that side of the fitted picture.
-    const long long w = m_width;
-    const long long h = m_height;
-    const auto span = [](long long out, long long num, long long den, int& at, int& size) {
-        const long long from = (out * den - num) / (2 * den);
-        const long long to = (out * den + num + 2 * den - 1) / (2 * den);
-        at = static_cast<int>(from);
-        size = static_cast<int>(std::min(to, out) - from);
-    };
-    if (w * outHeight >= h * outWidth) {
-        p.width = outWidth;
-        span(outHeight, h * outWidth, w, p.y, p.height);
-    } else {
-        p.height = outHeight;
-        span(outWidth, w * outHeight, h, p.x, p.width);
-    }
-    return p;
+    return fitCentred(m_width, m_height, outWidth, outHeight);
 }
 
 void GlFramebuffer::showIn(unsigned framebuffer, int outWidth, int outHeight) const {

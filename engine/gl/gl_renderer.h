@@ -144,12 +144,8 @@ public:
     void blitTo(unsigned framebuffer, int x, int y, int width, int height) const;
 
     /// Where the frame shows in an output of outWidth x outHeight pixels (x, y from its bottom
-    /// left): as large as fits, centred. The side that fits is the output's to the pixel; on the
-    /// other the frame covers every pixel the exact picture touches, so no part of a pixel is
-    /// left as a black line along an edge.
-    struct Placement {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    /// left): fitCentred(), so no part of a pixel is left as a black line along an edge.
+    using Placement = PixelRect;
     Placement placeIn(int outWidth, int outHeight) const;
     /// Clears `framebuffer` (outWidth x outHeight) and copies the frame to its placeIn().
     void showIn(unsigned framebuffer, int outWidth, int outHeight) const;

@@ -25,6 +25,19 @@ constexpr std::uint64_t kScaledKeepFrames = 2;
 /// is 8 MiB); a picture beyond it is scaled by SDL on every copy, as without copies.
 constexpr std::size_t kScaledBudgetBytes = std::size_t{48} << 20;
 
+// SDL's software renderer truncates a rectangle's corner and size to whole pixels, so an edge
+// that the float transform puts a hair short of a pixel boundary loses that pixel's row or
+// column: such edges go onto the boundary.
+SDL_FRect onWholePixels(SDL_FRect r) {
+    const auto snap = [](float v) {
+        const float whole = std::round(v);
+        return std::fabs(v - whole) < 1.0f / 256 ? whole : v;
+    };
+    const float left = snap(r.x);
+    const float top = snap(r.y);
+    return SDL_FRect{left, top, snap(r.x + r.w) - left, snap(r.y + r.h) - top};
+}
+
 }  // namespace
 
 void SdlSurfaceDeleter::operator()(SDL_Surface* s) const {
@@ -139,10 +152,10 @@ void SdlRenderer::beginFrame(Size surface, const Affine& designToSurface) {
         SDL_SetRenderTarget(m_renderer, nullptr);
         m_shown = shownArea();
         Affine place;
-        place.a = m_shown.w / static_cast<float>(m_width);
-        place.d = m_shown.h / static_cast<float>(m_height);
-        place.tx = m_shown.x;
-        place.ty = m_shown.y;
+        place.a = static_cast<float>(m_shown.width) / static_cast<float>(m_width);
+        place.d = static_cast<float>(m_shown.height) / static_cast<float>(m_height);
+        place.tx = static_cast<float>(m_shown.x);
+        place.ty = static_cast<float>(m_shown.y);
         m_toPixels = place * m_toPixels;
         SDL_RenderSetClipRect(m_renderer, nullptr);
     } else if (m_canvas != nullptr) {
@@ -152,28 +165,18 @@ void SdlRenderer::beginFrame(Size surface, const Affine& designToSurface) {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     if (m_direct) {
-        const SDL_Rect clip{
-            static_cast<int>(std::floor(m_shown.x)), static_cast<int>(std::floor(m_shown.y)),
-            static_cast<int>(std::ceil(m_shown.w)), static_cast<int>(std::ceil(m_shown.h))};
+        const SDL_Rect clip{m_shown.x, m_shown.y, m_shown.width, m_shown.height};
         SDL_RenderSetClipRect(m_renderer, &clip);
     }
     ++m_frameSerial;
     m_inFrame = true;
 }
 
-SdlRenderer::Area SdlRenderer::shownArea() const {
+PixelRect SdlRenderer::shownArea() const {
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
-    const float k = std::min(static_cast<float>(outW) / static_cast<float>(m_width),
-                             static_cast<float>(outH) / static_cast<float>(m_height));
-    Area dst;
-    dst.w = static_cast<float>(m_width) * k;
-    dst.h = static_cast<float>(m_height) * k;
-    // Whole pixels, so the picture's edges do not fall between them.
-    dst.x = std::round((static_cast<float>(outW) - dst.w) / 2);
-    dst.y = std::round((static_cast<float>(outH) - dst.h) / 2);
-    return dst;
+    return fitCentred(m_width, m_height, outW, outH);
 }
 
 int SdlRenderer::blendMode(Blend blend) {
@@ -259,7 +262,7 @@ bool SdlRenderer::rectangle(SDL_Texture* texture, const Affine& toPixels, Size s
     const double downY = std::cos(turn);
     const bool flipV = (-ey.x * downX - ey.y * downY) < 0;
     const Vec2 centre{origin.x + (ex.x + ey.x) / 2, origin.y + (ex.y + ey.y) / 2};
-    const SDL_FRect dst{centre.x - lx / 2, centre.y - ly / 2, lx, ly};
+    const SDL_FRect dst = onWholePixels({centre.x - lx / 2, centre.y - ly / 2, lx, ly});
     const auto mode = static_cast<SDL_BlendMode>(blendMode(blend));
     if (texture == nullptr) {
         // A solid box: only upright ones are plain rectangles.
@@ -267,7 +270,7 @@ bool SdlRenderer::rectangle(SDL_Texture* texture, const Affine& toPixels, Size s
         if (quarter > 1e-3) return false;
         SDL_FRect box = dst;
         if (std::fabs(std::remainder(degrees, 180.0)) > 45.0) {
-            box = SDL_FRect{centre.x - ly / 2, centre.y - lx / 2, ly, lx};
+            box = onWholePixels({centre.x - ly / 2, centre.y - lx / 2, ly, lx});
         }
         if (SDL_SetRenderDrawBlendMode(m_renderer, mode) != 0) {
             SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
@@ -468,13 +471,13 @@ void SdlRenderer::endFrame() {
     // centred.
     m_captureNext = false;
     SDL_SetRenderTarget(m_renderer, nullptr);
-    const Area shown = shownArea();
-    const SDL_FRect dst{shown.x, shown.y, shown.w, shown.h};
+    const PixelRect shown = shownArea();
+    const SDL_Rect dst{shown.x, shown.y, shown.width, shown.height};
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_SetTextureBlendMode(m_canvas, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(m_renderer, m_canvas, nullptr, &dst);
+    SDL_RenderCopy(m_renderer, m_canvas, nullptr, &dst);
     drawOverlay();
     SDL_RenderPresent(m_renderer);
 }
@@ -490,8 +493,8 @@ void SdlRenderer::setOverlayText(const std::string& font, const std::string& tex
 void SdlRenderer::drawOverlay() {
     if (m_overlayText.empty()) return;
     // A small figure in the top left corner of the picture, a fortieth of its height.
-    const Area shown = shownArea();
-    const int pixels = std::max(10, static_cast<int>(shown.h / 40));
+    const PixelRect shown = shownArea();
+    const int pixels = std::max(10, shown.height / 40);
     if (m_overlay == nullptr || m_overlayPixels != pixels) {
         if (m_overlay != nullptr) SDL_DestroyTexture(m_overlay);
         m_overlay = nullptr;
@@ -503,12 +506,14 @@ void SdlRenderer::drawOverlay() {
         SDL_QueryTexture(m_overlay, nullptr, nullptr, &m_overlayW, &m_overlayH);
     }
     const float pad = static_cast<float>(pixels) / 3;
-    const SDL_FRect back{shown.x, shown.y, static_cast<float>(m_overlayW) + 2 * pad,
+    const float left = static_cast<float>(shown.x);
+    const float top = static_cast<float>(shown.y);
+    const SDL_FRect back{left, top, static_cast<float>(m_overlayW) + 2 * pad,
                          static_cast<float>(m_overlayH) + pad};
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 160);
     SDL_RenderFillRectF(m_renderer, &back);
-    const SDL_FRect at{shown.x + pad, shown.y + pad / 2, static_cast<float>(m_overlayW),
+    const SDL_FRect at{left + pad, top + pad / 2, static_cast<float>(m_overlayW),
                        static_cast<float>(m_overlayH)};
     SDL_SetTextureBlendMode(m_overlay, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(m_overlay, 255, 255, 120);

@@ -88,11 +88,9 @@ public:
 private:
     SdlRenderer(SdlImageCache& images, SdlFontCache& fonts);
     bool makeCanvasTexture();
-    /// Where the surface's picture goes in the window's drawable area, in its pixels.
-    struct Area {
-        float x = 0, y = 0, w = 0, h = 0;
-    };
-    Area shownArea() const;
+    /// Where the surface's picture goes in the window's drawable area, in its pixels (y from
+    /// the top).
+    PixelRect shownArea() const;
     void drawOverlay();
     SDL_Texture* pictureTexture(const std::string& key, bool& opaque);
     /// Software only: the picture being drawn, already scaled to `dst`'s size, once it has
@@ -139,7 +137,7 @@ private:
     SDL_Texture* m_canvas = nullptr;   // the window's canvas, for frames to capture
     bool m_captureNext = false;
     bool m_direct = false;  // the frame under way goes straight into the window
-    Area m_shown;           // ... at this place
+    PixelRect m_shown;      // ... at this place
     std::string m_overlayFont;
     std::string m_overlayText;
     SDL_Texture* m_overlay = nullptr;

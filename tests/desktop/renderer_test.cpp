@@ -1,9 +1,13 @@
 // The SDL drawing backends on the off-screen software renderer: real pixels, no display.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/director.h"
@@ -277,6 +281,85 @@ TEST(SdlLargeDrawing, PicturesStretchedOverTheSurfaceKeepTheirLayout) {
         }
     }
     setAssetRoot("");
+}
+
+/// The phone's surface in hidden windows of the dummy video driver, in software: the picture
+/// reaches the window's edges at zooms rounded to whole pixels, and bars stay black.
+TEST(SdlWindowDrawing, PictureCoversEveryPixelUpToTheWindowsEdges) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    testing::TempDir dir;
+    setAssetRoot(dir.path());
+    ASSERT_TRUE(testing::writeSolidPng(dir.file("white.png"), 8, 8, kWhite));
+    struct Box {
+        int x, y, width, height;  // y from the top
+    };
+    struct Case {
+        int width, height;
+        Box picture;
+    };
+    const Case cases[] = {
+        {607, 1080, {0, 0, 607, 1080}},   // the bottom row was left black
+        {563, 1000, {0, 0, 563, 1000}},   // the right column was
+        {700, 1080, {46, 0, 608, 1080}},  // bars at the sides
+        {607, 1200, {0, 60, 607, 1080}},  // bars at top and bottom
+    };
+    const std::vector<DrawItem> frames[] = {
+        {solid({0, 0}, {1080, 1920}, kWhite)},
+        {picture("white.png", scale(135, 240), {8, 8})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SDL_Window* window = SDL_CreateWindow("test", 0, 0, c.width, c.height, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SdlImageCache images;
+        SdlFontCache fonts;
+        auto r = SdlRenderer::createForWindow(window, 1080, 1920, false, images, fonts);
+        ASSERT_NE(r, nullptr);
+        // Straight into the window, then through the canvas of a frame to be captured.
+        for (const bool captured : {false, true}) {
+            for (const std::vector<DrawItem>& items : frames) {
+                SCOPED_TRACE(captured ? "captured" : "direct");
+                if (captured) r->captureNextFrame();
+                r->beginFrame(Size{1080, 1920}, Affine{});
+                for (const DrawItem& item : items) r->draw(item);
+                r->endFrame();
+
+                std::vector<std::uint32_t> shown(static_cast<std::size_t>(c.width * c.height));
+                ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr,
+                                               SDL_PIXELFORMAT_ARGB8888, shown.data(), c.width * 4),
+                          0)
+                    << SDL_GetError();
+                const auto white = [&](int x, int y) {
+                    const std::uint32_t p = shown[static_cast<std::size_t>(y * c.width + x)];
+                    return (p & 0xffffff) == 0xffffff;
+                };
+                const Box& in = c.picture;
+                int litOutside = 0;
+                int notWhiteInside = 0;
+                for (int y = 0; y < c.height; ++y) {
+                    for (int x = 0; x < c.width; ++x) {
+                        const bool inside =
+                            x >= in.x && x < in.x + in.width && y >= in.y && y < in.y + in.height;
+                        if (inside && !white(x, y)) ++notWhiteInside;
+                        if (!inside &&
+                            (shown[static_cast<std::size_t>(y * c.width + x)] & 0xffffff) != 0) {
+                            ++litOutside;
+                        }
+                    }
+                }
+                EXPECT_EQ(notWhiteInside, 0);
+                EXPECT_EQ(litOutside, 0);
+                // The edges by name, for a clearer failure.
+                EXPECT_TRUE(white(in.x + in.width - 1, in.y + in.height / 2)) << "right column";
+                EXPECT_TRUE(white(in.x + in.width / 2, in.y + in.height - 1)) << "bottom row";
+                EXPECT_TRUE(white(in.x, in.y)) << "top left";
+            }
+        }
+        r.reset();
+        SDL_DestroyWindow(window);
+    }
+    setAssetRoot("");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 /// A whole scene through the director, at the phone's surface size and design resolution.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/director.h"
 #include "engine/sprite.h"
@@ -241,6 +242,46 @@ TEST(GeometryTest, AffineInverseAndRectContains) {
     const Rect r{{0.0f, 0.0f}, {10.0f, 5.0f}};
     EXPECT_TRUE(r.contains({10.0f, 5.0f}));  // edges count
     EXPECT_FALSE(r.contains({10.01f, 0.0f}));
+}
+
+TEST(GeometryTest, FitCentredCoversTheOutputToItsEdges) {
+    // A 1080 x 1920 picture in windows of many sizes, y from either end.
+    struct Case {
+        int outWidth, outHeight;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        {1080, 1920, {0, 0, 1080, 1920}},  // its own size
+        {540, 960, {0, 0, 540, 960}},      // an exact zoom
+        // Zooms rounded to whole pixels: the exact picture is 1079.1 high and 562.5 wide, a
+        // hair short of the output, and still covers all of it.
+        {607, 1080, {0, 0, 607, 1080}},
+        {563, 1000, {0, 0, 563, 1000}},
+        {761, 1354, {0, 0, 761, 1354}},
+        // Bars at the sides: 607.5 wide, centred, the part pixels at both ends covered.
+        {1920, 1080, {656, 0, 608, 1080}},
+        {1366, 768, {467, 0, 432, 768}},
+        // Bars at top and bottom: 1779.6 high; and 960 exactly.
+        {1001, 1920, {0, 70, 1001, 1780}},
+        {540, 1200, {0, 120, 540, 960}},
+        {1000, 5, {498, 0, 4, 5}},  // 2.8 wide: the three pixels it touches and one more half
+        {0, 600, {}},
+        {600, -1, {}},
+    };
+    for (const Case& c : cases) {
+        const PixelRect p = fitCentred(1080, 1920, c.outWidth, c.outHeight);
+        const std::string where = std::to_string(c.outWidth) + " x " + std::to_string(c.outHeight);
+        EXPECT_EQ(p, c.want) << where << ": " << p.x << ", " << p.y << ", " << p.width << " x "
+                             << p.height;
+        if (p.width == 0) continue;
+        // As far from the left as from the right, and from the top as from the bottom.
+        EXPECT_EQ(p.x, c.outWidth - p.x - p.width) << where;
+        EXPECT_EQ(p.y, c.outHeight - p.y - p.height) << where;
+    }
+    EXPECT_EQ(fitCentred(0, 1920, 600, 600), PixelRect{});
+    // Wider than high: the same both ways round.
+    EXPECT_EQ(fitCentred(1920, 1080, 1080, 607), (PixelRect{0, 0, 1080, 607}));
+    EXPECT_EQ(fitCentred(1920, 1080, 1080, 1920), (PixelRect{0, 656, 1080, 608}));
 }
 
 }  // namespace
