@@ -157,3 +157,10 @@ export function puppeteerTab(page, { touch = "cdp" } = {}) {
     },
   };
 }
+
+/// Runs in a page: what the browser does when the tab goes behind another or the phone locks.
+export function pageHidden(hidden) {
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+  Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+  document.dispatchEvent(new Event("visibilitychange"));
+}

@@ -38,7 +38,8 @@ export const missingPrograms = (name) => ENGINES[name].programs.filter((p) => !e
 
 /// Starts an engine on the built site, served on 127.0.0.1. The engine:
 ///   { name, base, open(query) -> tab, stopServer(), close() }
-/// A tab is driver.mjs's, with `lines`, the page's console (null where the engine shows none).
+/// A tab is driver.mjs's, with `lines`, the page's console (null where the engine shows none),
+/// and `navigate(route)` to another address of the site (no wait for a game).
 /// A tab's page has the phone's surface, 1080 x 1920 pixels at a pixel ratio of 3.
 export async function launchEngine(name) {
   if (name === "chromium") return chromiumEngine();
@@ -72,6 +73,7 @@ async function chromiumEngine() {
       await page.setViewport(phone);
       await page.goto(`${env.base}?${query}`);
       const tab = { ...puppeteerTab(page), lines, screenshot: () => canvasPicture(tab), close: () => page.close() };
+      tab.navigate = (route) => page.goto(`${env.base}${route}`);
       await waitStarted(tab);
       return tab;
     },
@@ -99,6 +101,7 @@ async function firefoxEngine(display, cleanup) {
       await page.setViewport({ width: phone.width, height: phone.height, deviceScaleFactor: phone.deviceScaleFactor });
       await page.goto(`${this.base}?${query}`);
       const tab = { ...puppeteerTab(page, { touch: "actions" }), lines, screenshot: () => canvasPicture(tab), close: () => page.close() };
+      tab.navigate = (route) => page.goto(`${this.base}${route}`);
       await waitStarted(tab);
       return tab;
     },
@@ -141,11 +144,13 @@ async function webkitEngine(display, cleanup) {
   });
   const actions = (list) => wd.call("POST", `${s}/actions`, { actions: list });
   let opened = false;
+  let base;
   return {
     async open(query) {
       if (opened) throw new Error("WebKitWebDriver's session drives one tab");
       opened = true;
-      await wd.call("POST", `${s}/url`, { url: `${this.base}?${query}` });
+      base = this.base;
+      await wd.call("POST", `${s}/url`, { url: `${base}?${query}` });
       const tab = {
         lines: null,
         evaluate,
@@ -165,6 +170,7 @@ async function webkitEngine(display, cleanup) {
           await wd.call("POST", `${s}/refresh`, {});
           await waitStarted(tab);
         },
+        navigate: (route) => wd.call("POST", `${s}/url`, { url: `${base}${route}` }),
         close: async () => {},
       };
       await waitStarted(tab);

@@ -1,19 +1,18 @@
 // The game on each engine a phone's browser is built on (engines.mjs): deal 1 played to its
 // solve with the desktop solver's moves, the result panel, the best kept over a reload, its
-// pictures against the desktop's frames, and a start with the server gone after a first visit.
+// pictures against the desktop's frames, the checks Chromium's tests share (checks.mjs), and a
+// start with the server gone after a first visit.
 // ROWSHIFT_ENGINES names the engines (default "firefox,webkit": game.test.mjs plays Chromium
 // with its own touch checks); an engine named there whose programs are missing fails.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { haveDesktop, runDesktop, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
-import { imageDifference, play, waitFor } from "./driver.mjs";
+import { hiddenPage, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
+import { haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
+import { imageDifference, play, waitFor, waitStarted } from "./driver.mjs";
 import { ENGINES, launchEngine, missingPrograms } from "./engines.mjs";
 
 const W = 1080;
 const H = 1920;
-/// The same tolerance as Chromium's against the desktop's frames (game.test.mjs).
-const SHOT_MEAN = 4;
-const SHOT_OVER = 0.02;
 
 const named = (process.env.ROWSHIFT_ENGINES ?? "firefox,webkit").split(",").filter(Boolean);
 
@@ -23,6 +22,7 @@ for (const name of named) {
     before(async () => {
       assert.ok(ENGINES[name], `no engine "${name}": ${Object.keys(ENGINES).join(", ")}`);
       assert.deepEqual(missingPrograms(name), [], `${name} needs these programs`);
+      for (const what of ENGINES[name].unchecked) console.log(`# ${name} cannot check ${what}`);
       engine = await launchEngine(name);
     });
     after(async () => { await engine?.close(); });
@@ -31,8 +31,7 @@ for (const name of named) {
     // start are of the same origin's storage and worker anyway.
     let tab;
     test("deal 1 played to its solve: the result panel, its pictures as the desktop's, the best kept over a reload",
-      { skip: !haveDesktop && "no desktop program for the solver" }, async (t) => {
-        for (const what of ENGINES[name].unchecked) t.diagnostic(`${name} cannot check ${what}`);
+      { skip: !haveDesktop && "no desktop program for the solver" }, async () => {
         tab = await engine.open("fixed&sw");
         assert.deepEqual(await tab.evaluate(() => window.rowshift.surface()), { width: W, height: H });
         // Which of the page's input paths the engine's fingers take.
@@ -55,6 +54,9 @@ for (const name of named) {
         assert.equal(end.puzzle.Game_State, 1000);
         assert.equal(end.LEVEL_HSCORE, slides);
         assert.equal(end.LOOP_HS, 1);
+        // The engine decoded the sounds and the page's player really started them.
+        const played = await tab.evaluate(() => window.rowshift.audio.played);
+        assert.ok(played.includes("Pimple Burst.mp3") && played.includes("level Complete.mp3"), played.join());
         const seen = await tab.evaluate(() => window.inputSeen);
         const fingers = moves.length + 2; // the tap on Play and the one that starts the clock
         assert.deepEqual(seen, ENGINES[name].input === "mouse events" ? { mousedown: fingers } : { touchstart: fingers });
@@ -81,6 +83,47 @@ for (const name of named) {
         assert.equal(fresh.puzzle.Best_Label, String(slides));
         assert.deepEqual(fresh.puzzle.Slot_Order, start.puzzle.Slot_Order, "deal 1 again in a new process");
       });
+
+    test("a damaged stored value reads as the default, the good one next to it is kept", async () => {
+      tab ??= await engine.open("fixed&sw");
+      // Stored from a page of the site that runs no game, so no game writes over it.
+      await tab.navigate("no-game-here");
+      await tab.evaluate(() => {
+        localStorage.setItem("LEVEL_HSCORE_KEY", "12 moves");
+        localStorage.setItem("LOOP_HS_KEY", "1");
+      });
+      await tab.navigate("?fixed&sw");
+      await waitStarted(tab);
+      const s = await tab.evaluate(() => window.rowshift.state());
+      assert.equal(s.LEVEL_HSCORE, 0);
+      assert.equal(s.LOOP_HS, 1);
+      if (tab.lines) {
+        const lines = tab.lines.filter((l) => l.text.includes("LEVEL_HSCORE_KEY"));
+        assert.deepEqual(lines.map((l) => l.type), ["warn"], JSON.stringify(lines));
+      }
+    });
+
+    test("the back key leaves the puzzle for the menu", async () => {
+      tab ??= await engine.open("fixed&sw");
+      await tab.reload();
+      const [game] = await play(tab, [...toPuzzleActions(W, H), ["state"]]);
+      assert.equal(game.scene, "puzzle");
+      await tab.key(6);
+      const [back] = await play(tab, [["frames", 120], ["state"]]);
+      assert.equal(back.scene, "menu");
+    });
+
+    // The checks Chromium's tests make too, each on a page started afresh.
+    const fresh = async () => {
+      tab ??= await engine.open("fixed&sw");
+      await tab.reload();
+      return tab;
+    };
+    const oneMouse = ENGINES[name].input === "mouse events" && `${name} cannot check two fingers: its automation's touches arrive as one mouse`;
+    test("two fingers behave as on the desktop", { skip: oneMouse }, async () => twoFingers(await fresh()));
+    test("the sound switch pauses and resumes the music in the page's player", async () => soundSwitch(await fresh()));
+    test("the host's squeeze frees a strip at the bottom, and the next scene keeps it", async () => squeeze(await fresh()));
+    test("a hidden page pauses the music and stops the clock", async () => hiddenPage(await fresh()));
 
     test("after a first visit the page starts with its server gone", async () => {
       tab ??= await engine.open("fixed&sw");
