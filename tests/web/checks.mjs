@@ -9,6 +9,28 @@ const H = 1920;
 const at = (x, y, dx = 0, dy = 0) => surfacePoint(W, H, x, y, dx, dy);
 const now = (tab) => tab.evaluate(() => [window.rowshift.state(), window.rowshift.audio.musicState()]);
 
+/// Row 1's ball at position 1 dragged left into the empty parking slot with the mouse.
+export async function mouseDrag(tab) {
+  await play(tab, toPuzzleActions(W, H));
+  const [before] = await now(tab);
+  assert.equal(before.puzzle.Slot_Empty[0], true, "row 1's left parking slot starts empty");
+  const box = await tab.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, k: r.width / 1080 };
+  });
+  const css = ([x, y]) => [box.left + x * box.k, box.top + y * box.k];
+  await tab.mouse("down", ...css(at(184, 600)));
+  await stepFrames(tab, 1);
+  await tab.mouse("move", ...css(at(184, 600, -60, 0)));
+  await stepFrames(tab, 2);
+  await tab.mouse("up", ...css(at(184, 600, -60, 0)));
+  await stepFrames(tab, 15);
+  const [after] = await now(tab);
+  assert.equal(after.puzzle.Move_Count, 1);
+  assert.equal(after.puzzle.Slot_Empty[0], false);
+  assert.equal(after.puzzle.Slot_Empty[1], true);
+}
+
 /// The first finger rests on row 1's ball at position 1; a second finger swipes left
 /// elsewhere: the first finger's ball moves. Lifting the second clears the selection, so the
 /// first finger's later drag does nothing. The desktop, given the same touches, agrees.

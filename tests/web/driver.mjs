@@ -5,6 +5,7 @@
 //   tab.evaluate(fn, ...args)   fn runs in the page; its (JSON) result, awaited
 //   tab.pointer(phase, id, x, y)   phase "down" | "move" | "up", at CSS pixels
 //   tab.cancel()   every finger cancelled
+//   tab.mouse(phase, x, y)   the mouse's left button, at CSS pixels
 //   tab.key(code)   the desktop's key code: 6 is the back key
 //   tab.screenshot()   PNG bytes of what the page shows of the game
 //   tab.reload()   and the game started again
@@ -148,6 +149,16 @@ export function puppeteerTab(page, { touch = "cdp" } = {}) {
       if (touch !== "cdp") throw new Error("no cancelled touch through WebDriver actions");
       down.clear();
       await cdpTouch("touchCancel");
+    },
+    async mouse(phase, x, y) {
+      if (phase === "down") {
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+      } else if (phase === "move") {
+        await page.mouse.move(x, y, { steps: 3 });
+      } else {
+        await page.mouse.up();
+      }
     },
     key: (code) => page.keyboard.press(code === 6 ? "Escape" : String(code)),
     screenshot: () => page.screenshot({ type: "png" }),

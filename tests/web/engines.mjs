@@ -143,6 +143,12 @@ async function webkitEngine(display, cleanup) {
     args,
   });
   const actions = (list) => wd.call("POST", `${s}/actions`, { actions: list });
+  // WebDriver takes whole CSS pixels: a third of a surface pixel's step at most apart.
+  const pointerAction = (source, pointerType, phase, x, y) => {
+    const move = { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 };
+    const steps = { down: [move, { type: "pointerDown", button: 0 }], move: [move], up: [{ type: "pointerUp", button: 0 }] };
+    return actions([{ type: "pointer", id: source, parameters: { pointerType }, actions: steps[phase] }]);
+  };
   let opened = false;
   let base;
   return {
@@ -154,12 +160,8 @@ async function webkitEngine(display, cleanup) {
       const tab = {
         lines: null,
         evaluate,
-        // WebDriver takes whole CSS pixels: a third of a surface pixel's step at most apart.
-        pointer: (phase, id, x, y) => {
-          const move = { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 };
-          const steps = { down: [move, { type: "pointerDown", button: 0 }], move: [move], up: [{ type: "pointerUp", button: 0 }] };
-          return actions([{ type: "pointer", id: `finger${id}`, parameters: { pointerType: "touch" }, actions: steps[phase] }]);
-        },
+        pointer: (phase, id, x, y) => pointerAction(`finger${id}`, "touch", phase, x, y),
+        mouse: (phase, x, y) => pointerAction("mouse", "mouse", phase, x, y),
         cancel: () => { throw new Error("no cancelled touch through WebDriver actions"); },
         key: (code) => {
           const value = code === 6 ? "\uE00C" : String(code);

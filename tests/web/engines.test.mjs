@@ -6,7 +6,7 @@
 // with its own touch checks); an engine named there whose programs are missing fails.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { hiddenPage, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
+import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
 import { haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
 import { imageDifference, play, waitFor, waitStarted } from "./driver.mjs";
 import { ENGINES, launchEngine, missingPrograms } from "./engines.mjs";
@@ -120,6 +120,7 @@ for (const name of named) {
       return tab;
     };
     const oneMouse = ENGINES[name].input === "mouse events" && `${name} cannot check two fingers: its automation's touches arrive as one mouse`;
+    test("a mouse drag slides a ball as a finger does", async () => mouseDrag(await fresh()));
     test("two fingers behave as on the desktop", { skip: oneMouse }, async () => twoFingers(await fresh()));
     test("the sound switch pauses and resumes the music in the page's player", async () => soundSwitch(await fresh()));
     test("the host's squeeze frees a strip at the bottom, and the next scene keeps it", async () => squeeze(await fresh()));

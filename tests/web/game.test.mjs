@@ -5,8 +5,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
-import { hiddenPage, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
-import { board, haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, surfacePoint, toPuzzleActions } from "./desktop.mjs";
+import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
+import { board, haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
 import { puppeteerTab } from "./driver.mjs";
 
 let env;
@@ -15,7 +15,6 @@ after(async () => { await env?.close(); });
 
 const W = 1080;
 const H = 1920;
-const at = (x, y, dx = 0, dy = 0) => surfacePoint(W, H, x, y, dx, dy);
 
 const toPuzzle = toPuzzleActions(W, H);
 
@@ -87,28 +86,7 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
 describe("touch and mouse", () => {
   test("a mouse drag slides a ball as a finger does", async () => {
     const page = await openGame(env);
-    await play(page, toPuzzle);
-    const before = (await state(page)).puzzle;
-    assert.equal(before.Slot_Empty[0], true, "row 1's left parking slot starts empty");
-    // Row 1, position 1, dragged left into the empty parking slot, with the mouse.
-    const box = await page.evaluate(() => {
-      const r = document.getElementById("canvas").getBoundingClientRect();
-      return { left: r.left, top: r.top, k: r.width / 1080 };
-    });
-    const css = ([x, y]) => [box.left + x * box.k, box.top + y * box.k];
-    const [x0, y0] = css(at(184, 600));
-    const [x1, y1] = css(at(184, 600, -60, 0));
-    await page.mouse.move(x0, y0);
-    await page.mouse.down();
-    await frames(page, 1);
-    await page.mouse.move(x1, y1, { steps: 3 });
-    await frames(page, 2);
-    await page.mouse.up();
-    await frames(page, 15);
-    const after = (await state(page)).puzzle;
-    assert.equal(after.Move_Count, 1);
-    assert.equal(after.Slot_Empty[0], false);
-    assert.equal(after.Slot_Empty[1], true);
+    await mouseDrag(puppeteerTab(page));
     await page.close();
   });
 
