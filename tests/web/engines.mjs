@@ -52,7 +52,8 @@ export async function launchEngine(name) {
   try {
     const xvfb = await startXvfb();
     cleanup.push(xvfb.stop);
-    const engine = name === "firefox" ? await firefoxEngine(xvfb.display, cleanup) : await webkitEngine(xvfb.display, cleanup);
+    const start = name === "firefox" ? firefoxEngine : webkitEngine;
+    const engine = await start(xvfb.display, base, cleanup);
     return { name, base, stopServer: () => stopServer(server), close, ...engine };
   } catch (e) {
     await close();
@@ -67,20 +68,11 @@ async function chromiumEngine() {
     base: env.base,
     stopServer: () => stopServer(env.server),
     close: () => env.close(),
-    async open(query) {
-      const page = await env.browser.newPage();
-      const lines = consoleLines(page);
-      await page.setViewport(phone);
-      await page.goto(`${env.base}?${query}`);
-      const tab = { ...puppeteerTab(page), lines, screenshot: () => canvasPicture(tab), close: () => page.close() };
-      tab.navigate = (route) => page.goto(`${env.base}${route}`);
-      await waitStarted(tab);
-      return tab;
-    },
+    open: (query) => puppeteerOpen(env.browser, env.base, query, phone, "cdp"),
   };
 }
 
-async function firefoxEngine(display, cleanup) {
+async function firefoxEngine(display, base, cleanup) {
   const profile = mkdtempSync(path.join(tmpdir(), "rowshift-firefox-"));
   cleanup.push(async () => rmSync(profile, { recursive: true, force: true }));
   const browser = await puppeteer.launch({
@@ -94,18 +86,26 @@ async function firefoxEngine(display, cleanup) {
     protocolTimeout: 600000,
   });
   cleanup.push(() => browser.close());
-  return {
-    async open(query) {
-      const page = await browser.newPage();
-      const lines = consoleLines(page);
-      await page.setViewport({ width: phone.width, height: phone.height, deviceScaleFactor: phone.deviceScaleFactor });
-      await page.goto(`${this.base}?${query}`);
-      const tab = { ...puppeteerTab(page, { touch: "actions" }), lines, screenshot: () => canvasPicture(tab), close: () => page.close() };
-      tab.navigate = (route) => page.goto(`${this.base}${route}`);
-      await waitStarted(tab);
-      return tab;
-    },
+  // WebDriver BiDi emulates the size and the pixel ratio; touch comes with the preference.
+  const viewport = { width: phone.width, height: phone.height, deviceScaleFactor: phone.deviceScaleFactor };
+  return { open: (query) => puppeteerOpen(browser, base, query, viewport, "actions") };
+}
+
+/// A new page of a puppeteer browser on the game, as a tab.
+async function puppeteerOpen(browser, base, query, viewport, touch) {
+  const page = await browser.newPage();
+  const lines = consoleLines(page);
+  await page.setViewport(viewport);
+  await page.goto(`${base}?${query}`);
+  const tab = {
+    ...puppeteerTab(page, { touch }),
+    lines,
+    screenshot: () => canvasPicture(tab),
+    navigate: (route) => page.goto(`${base}${route}`),
+    close: () => page.close(),
   };
+  await waitStarted(tab);
+  return tab;
 }
 
 /// WebKitGTK scales by GDK_SCALE for a pixel ratio of 3. MiniBrowser's window is at least 447
@@ -113,7 +113,7 @@ async function firefoxEngine(display, cleanup) {
 /// centred 9:16 column of 360 x 640, the phone's surface.
 const WEBKIT_VIEW = { width: 500, height: 640 };
 
-async function webkitEngine(display, cleanup) {
+async function webkitEngine(display, base, cleanup) {
   const port = await freePort();
   const driver = spawn(webkitDriverPath, [`--port=${port}`], {
     env: { ...process.env, DISPLAY: display, GDK_SCALE: "3" },
@@ -143,19 +143,17 @@ async function webkitEngine(display, cleanup) {
     args,
   });
   const actions = (list) => wd.call("POST", `${s}/actions`, { actions: list });
-  // WebDriver takes whole CSS pixels: a third of a surface pixel's step at most apart.
+  // WebDriver takes whole CSS pixels: a touch lands up to 1.5 surface pixels from where it was asked.
   const pointerAction = (source, pointerType, phase, x, y) => {
     const move = { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 };
     const steps = { down: [move, { type: "pointerDown", button: 0 }], move: [move], up: [{ type: "pointerUp", button: 0 }] };
     return actions([{ type: "pointer", id: source, parameters: { pointerType }, actions: steps[phase] }]);
   };
   let opened = false;
-  let base;
   return {
     async open(query) {
       if (opened) throw new Error("WebKitWebDriver's session drives one tab");
       opened = true;
-      base = this.base;
       await wd.call("POST", `${s}/url`, { url: `${base}?${query}` });
       const tab = {
         lines: null,
