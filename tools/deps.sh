@@ -20,8 +20,10 @@ ROWSHIFT_TEST_PACKAGES=(
 )
 
 # The web version: the compiler, stb's headers, pngquant (the page's lighter pictures), the
-# browser its tests run in; node and npm only where the machine has none of its own.
-ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev pngquant chromium)
+# browsers its tests run in (Chromium, Firefox ESR, WebKitGTK's MiniBrowser through its
+# WebDriver) and the X server the last two draw in; node and npm only where the machine has none
+# of its own.
+ROWSHIFT_WEB_PACKAGES=(emscripten libstb-dev pngquant chromium firefox-esr webkit2gtk-driver xvfb xauth)
 
 rowshift_install_deps() {
     case "${1:-test}" in

@@ -6,6 +6,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { startServer } from "../../web/serve.mjs";
+import { imageDifference, play as playOn, puppeteerTab } from "./driver.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
@@ -43,13 +44,20 @@ export async function launch({ paced = false } = {}) {
   });
   return {
     browser,
+    server,
     base,
     async close() {
       await browser.close();
-      await new Promise((resolve) => server.close(resolve));
+      await stopServer(server);
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/// Stops serving the site, open connections and all (again is harmless).
+export async function stopServer(server) {
+  server.closeAllConnections();
+  if (server.listening) await new Promise((resolve) => server.close(resolve));
 }
 
 /// A phone: 360 x 640 CSS pixels at a pixel ratio of 3, so the surface is 1080 x 1920.
@@ -128,100 +136,18 @@ export async function tap(page, at) {
   await frames(page, 1);
 }
 
-/// Replays a list of actions in surface pixels, as the desktop's script commands do:
-/// ["down", x, y, id], ["move", x, y, id], ["up", x, y, id], ["cancel", x, y, id],
-/// ["frames", n], ["key", code], ["state"]. Touches are real touch events through the DevTools
-/// protocol, at the CSS pixels where the canvas shows those surface pixels. Returns the states.
+/// Replays a list of actions in surface pixels, as the desktop's script commands do (see
+/// driver.mjs's play()), with touches as real touch events through the DevTools protocol.
 export async function play(page, actions) {
-  const box = await page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const r = c.getBoundingClientRect();
-    return { left: r.left, top: r.top, kx: r.width / c.width, ky: r.height / c.height };
-  });
-  const active = new Map(); // id -> {x, y}
-  const points = () => [...active.entries()].map(([id, p]) => ({ id, x: p.x, y: p.y }));
-  const states = [];
-  const shots = {};
-  let pendingFrames = 0;
-  const flush = async () => {
-    if (pendingFrames > 0) await frames(page, pendingFrames);
-    pendingFrames = 0;
-  };
-  for (const a of actions) {
-    const [kind] = a;
-    if (kind === "frames") {
-      pendingFrames += a[1];
-      continue;
-    }
-    await flush();
-    if (kind === "screenshot") {
-      shots[a[1]] = await page.screenshot({ type: "png" });
-    } else if (kind === "state") {
-      states.push(await state(page));
-    } else if (kind === "key") {
-      await page.keyboard.press(a[1] === 6 ? "Escape" : String(a[1]));
-    } else {
-      const [, x, y, id = 0] = a;
-      const at = { x: box.left + x * box.kx, y: box.top + y * box.ky };
-      if (kind === "down") {
-        active.set(id, at);
-        await touch(page, "touchStart", points());
-      } else if (kind === "move") {
-        active.set(id, at);
-        await touch(page, "touchMove", points());
-      } else if (kind === "up") {
-        const now = active.get(id);
-        if (!now || now.x !== at.x || now.y !== at.y) {
-          active.set(id, at);
-          await touch(page, "touchMove", points());
-        }
-        active.delete(id);
-        await touch(page, "touchEnd", points());
-      } else if (kind === "cancel") {
-        active.clear();
-        await touch(page, "touchCancel", []);
-      }
-    }
-  }
-  await flush();
-  states.shots = shots;
-  return states;
+  return playOn(puppeteerTab(page), actions);
 }
 
-/// How far two pictures of the same size are apart, computed in a blank page: the mean
-/// difference of a channel (0 to 255), and the share of pixels where some channel differs by
-/// more than 64.
+/// How far two pictures of the same size are apart (driver.mjs's imageDifference), computed in
+/// a blank page.
 export async function compareImages(browser, pngA, pngB) {
   const page = await browser.newPage();
   try {
-    return await page.evaluate(async (a, b) => {
-      const load = async (base64) => {
-        const img = new Image();
-        img.src = `data:image/png;base64,${base64}`;
-        await img.decode();
-        const c = new OffscreenCanvas(img.width, img.height);
-        const g = c.getContext("2d");
-        g.drawImage(img, 0, 0);
-        return g.getImageData(0, 0, img.width, img.height);
-      };
-      const [x, y] = await Promise.all([load(a), load(b)]);
-      if (x.width !== y.width || x.height !== y.height) {
-        return { sizes: [[x.width, x.height], [y.width, y.height]], mean: 255, over: 1 };
-      }
-      let sum = 0;
-      let over = 0;
-      const n = x.width * x.height;
-      for (let i = 0; i < n * 4; i += 4) {
-        let worst = 0;
-        for (let k = 0; k < 3; ++k) {
-          const d = Math.abs(x.data[i + k] - y.data[i + k]);
-          sum += d;
-          if (d > worst) worst = d;
-        }
-        if (worst > 64) ++over;
-      }
-      return { sizes: [[x.width, x.height]], mean: sum / (n * 3), over: over / n };
-    }, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
+    return await page.evaluate(imageDifference, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
   } finally {
     await page.close();
   }

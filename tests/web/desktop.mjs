@@ -13,6 +13,10 @@ export const DESIGN_W = 768;
 export const DESIGN_H = 1024;
 export const COLUMN_X = [50, 184, 284, 384, 484, 584, 718];
 export const ROW_Y = { 1: 600, 2: 500, 3: 400, 4: 300, 5: 200 };
+/// Screenshot tolerance of a browser's frames against the desktop's (see game.test.mjs's
+/// solve test): the mean channel difference, and the share of pixels off by more than 64.
+export const SHOT_MEAN = 4;
+export const SHOT_OVER = 0.02;
 /// Scene points a swipe travels: well past the 5% of the visible width that a swipe needs.
 export const TRAVEL = 60;
 
@@ -106,3 +110,16 @@ export function solveActions(moves, { width = 1080, height = 1920, shotAfter = 2
   a.push(["frames", 150], ["screenshot", "result"], ["state"]);
   return a;
 }
+
+/// What must agree between the browser's and the desktop's game after the same touches.
+export const board = (s) => s.puzzle && {
+  Game_State: s.puzzle.Game_State,
+  Move_Count: s.puzzle.Move_Count,
+  Slot_Order: s.puzzle.Slot_Order,
+  Slot_Empty: s.puzzle.Slot_Empty,
+  Park_Left_Shift: s.puzzle.Park_Left_Shift,
+  Park_Right_Shift: s.puzzle.Park_Right_Shift,
+  Touched_Slot: s.puzzle.Touched_Slot,
+  Swipe_Armed: s.puzzle.Swipe_Armed,
+  result_panel: s.puzzle.result_panel,
+};

@@ -5,7 +5,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
-import { haveDesktop, runDesktop, solution, solveActions, surfacePoint, toPuzzleActions } from "./desktop.mjs";
+import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
+import { board, haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
+import { puppeteerTab } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -13,22 +15,6 @@ after(async () => { await env?.close(); });
 
 const W = 1080;
 const H = 1920;
-/// Screenshot tolerance against the desktop's frames (see the solve test).
-const SHOT_MEAN = 4;
-const SHOT_OVER = 0.02;
-const at = (x, y, dx = 0, dy = 0) => surfacePoint(W, H, x, y, dx, dy);
-/// What must agree between the browser's and the desktop's game after the same touches.
-const board = (s) => s.puzzle && {
-  Game_State: s.puzzle.Game_State,
-  Move_Count: s.puzzle.Move_Count,
-  Slot_Order: s.puzzle.Slot_Order,
-  Slot_Empty: s.puzzle.Slot_Empty,
-  Park_Left_Shift: s.puzzle.Park_Left_Shift,
-  Park_Right_Shift: s.puzzle.Park_Right_Shift,
-  Touched_Slot: s.puzzle.Touched_Slot,
-  Swipe_Armed: s.puzzle.Swipe_Armed,
-  result_panel: s.puzzle.result_panel,
-};
 
 const toPuzzle = toPuzzleActions(W, H);
 
@@ -100,28 +86,7 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
 describe("touch and mouse", () => {
   test("a mouse drag slides a ball as a finger does", async () => {
     const page = await openGame(env);
-    await play(page, toPuzzle);
-    const before = (await state(page)).puzzle;
-    assert.equal(before.Slot_Empty[0], true, "row 1's left parking slot starts empty");
-    // Row 1, position 1, dragged left into the empty parking slot, with the mouse.
-    const box = await page.evaluate(() => {
-      const r = document.getElementById("canvas").getBoundingClientRect();
-      return { left: r.left, top: r.top, k: r.width / 1080 };
-    });
-    const css = ([x, y]) => [box.left + x * box.k, box.top + y * box.k];
-    const [x0, y0] = css(at(184, 600));
-    const [x1, y1] = css(at(184, 600, -60, 0));
-    await page.mouse.move(x0, y0);
-    await page.mouse.down();
-    await frames(page, 1);
-    await page.mouse.move(x1, y1, { steps: 3 });
-    await frames(page, 2);
-    await page.mouse.up();
-    await frames(page, 15);
-    const after = (await state(page)).puzzle;
-    assert.equal(after.Move_Count, 1);
-    assert.equal(after.Slot_Empty[0], false);
-    assert.equal(after.Slot_Empty[1], true);
+    await mouseDrag(puppeteerTab(page));
     await page.close();
   });
 
@@ -129,27 +94,7 @@ describe("touch and mouse", () => {
   // run of three on a loaded machine, and a flaky test is worse than none.)
   test("two fingers behave as on the desktop", async () => {
     const page = await openGame(env);
-    // The first finger rests on row 1's ball at position 1; a second finger swipes left
-    // elsewhere: the first finger's ball moves. Lifting the second clears the selection, so the
-    // first finger's later drag does nothing.
-    const actions = [
-      ...toPuzzle,
-      ["down", ...at(184, 600), 0], ["frames", 1],
-      ["down", ...at(584, 400), 1], ["frames", 1], ["state"],
-      ["move", ...at(584, 400, -60, 0), 1], ["frames", 12], ["state"],
-      ["up", ...at(584, 400, -60, 0), 1], ["frames", 1], ["state"],
-      ["move", ...at(184, 600, 60, 0), 0], ["frames", 12], ["up", ...at(184, 600, 60, 0), 0],
-      ["frames", 30], ["state"],
-    ];
-    const states = await play(page, actions);
-    assert.equal(states[0].puzzle.Touched_Slot, 1);
-    assert.equal(states[1].puzzle.Move_Count, 1);
-    assert.equal(states[2].puzzle.Swipe_Armed, false);
-    assert.equal(states[3].puzzle.Move_Count, 1);
-    if (haveDesktop) {
-      const desktop = runDesktop(actions);
-      assert.deepEqual(states.map(board), desktop.map(board));
-    }
+    await twoFingers(puppeteerTab(page));
     await page.close();
   });
 });
@@ -174,82 +119,19 @@ describe("keys, sound and the page's visibility", () => {
 
   test("the sound switch pauses and resumes the music in the page's player", async () => {
     const page = await openGame(env);
-    const sound = at(484, 60);
-    const actions = [["frames", 180], ["state"], ["down", ...sound, 0], ["frames", 1], ["up", ...sound, 0],
-      ["frames", 30], ["state"], ["down", ...sound, 0], ["frames", 1], ["up", ...sound, 0], ["frames", 30], ["state"]];
-    const [on, off, back] = await play(page, actions);
-    assert.equal(on.MUSIC, 1);
-    assert.equal(off.MUSIC, 0);
-    assert.equal(off.music, "paused");
-    assert.equal(off.menu.sound_picture, "sound_off.png");
-    assert.equal(back.MUSIC, 1);
-    assert.equal(back.music, "playing");
-    if (haveDesktop) {
-      const desktop = runDesktop(actions);
-      assert.deepEqual([on, off, back].map((s) => [s.MUSIC, s.music, s.menu.sound_picture]),
-        desktop.map((s) => [s.MUSIC, s.music, s.menu.sound_picture]));
-    }
+    await soundSwitch(puppeteerTab(page));
     await page.close();
   });
 
   test("the host's squeeze frees a strip at the bottom, and the next scene keeps it", async () => {
     const page = await openGame(env);
-    await frames(page, 120);
-    // 192 of the surface's 1920 pixels: a factor of 0.9, run as a 0.5 s scale.
-    await page.evaluate(() => window.rowshift.scaleView(192));
-    await frames(page, 40);
-    const squeezed = await state(page);
-    assert.ok(Math.abs(squeezed.View_Factor - 0.9) < 1e-6, String(squeezed.View_Factor));
-    const [next] = await play(page, [["down", ...at(384, 400 * 0.9 + 1024 * 0.1), 0], ["frames", 1],
-      ["up", ...at(384, 400 * 0.9 + 1024 * 0.1), 0], ["frames", 60], ["state"]]);
-    assert.equal(next.scene, "puzzle");
-    assert.ok(Math.abs(next.View_Factor - 0.9) < 1e-6);
-    // The strip is the clear colour, the picture above it is not.
-    const rows = await page.evaluate(() => {
-      const c = document.getElementById("canvas");
-      const copy = new OffscreenCanvas(c.width, c.height);
-      const g = copy.getContext("2d");
-      g.drawImage(c, 0, 0);
-      const spread = (y) => {
-        const d = g.getImageData(0, y, c.width, 1).data;
-        let lo = 255;
-        let hi = 0;
-        for (let i = 0; i < d.length; i += 4) { lo = Math.min(lo, d[i] + d[i + 1] + d[i + 2]); hi = Math.max(hi, d[i] + d[i + 1] + d[i + 2]); }
-        return hi - lo;
-      };
-      return { strip: spread(c.height - 96), picture: spread(c.height - 400) };
-    });
-    assert.equal(rows.strip, 0, "one colour across the free strip");
-    assert.ok(rows.picture > 0);
+    await squeeze(puppeteerTab(page));
     await page.close();
   });
 
   test("a hidden page pauses the music and stops the clock", async () => {
     const page = await openGame(env);
-    await play(page, [...toPuzzle, ["frames", 130]]);
-    const running = await state(page);
-    assert.ok(running.puzzle.Elapsed_Seconds >= 2);
-    assert.equal(await page.evaluate(() => window.rowshift.audio.musicState()), "playing");
-
-    // What the browser does when the tab goes behind another or the phone locks.
-    const setHidden = (hidden) => page.evaluate((h) => {
-      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
-      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
-      document.dispatchEvent(new Event("visibilitychange"));
-    }, hidden);
-    await setHidden(true);
-    await frames(page, 300);
-    const hidden = await state(page);
-    assert.equal(hidden.music, "paused");
-    assert.equal(await page.evaluate(() => window.rowshift.audio.musicState()), "paused");
-    assert.equal(hidden.puzzle.Elapsed_Seconds, running.puzzle.Elapsed_Seconds);
-
-    await setHidden(false);
-    await frames(page, 130);
-    const shown = await state(page);
-    assert.equal(shown.music, "playing");
-    assert.equal(await page.evaluate(() => window.rowshift.audio.musicState()), "playing");
-    assert.ok(shown.puzzle.Elapsed_Seconds > running.puzzle.Elapsed_Seconds);
+    await hiddenPage(puppeteerTab(page));
     await page.close();
   });
 });
