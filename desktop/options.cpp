@@ -156,6 +156,13 @@ bool parseBudget(std::string_view text, Options& out) {
            out.solveWidth <= kMaxBudgetWidth;
 }
 
+/// What a flag needs, and the value given instead. Every flag's refused value is shown through
+/// here, quoted as a script's refused words are.
+std::string refused(const std::string& needs, std::string_view value) {
+    // Qualified, or std::quoted would be found for a std::string.
+    return needs + ", not " + desktop::quoted(value);
+}
+
 /// Today's wording for what the parser refuses.
 std::string refusal(const CLI::ParseError& e, const CLI::App& app) {
     const std::string what = e.what();
@@ -176,14 +183,14 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
         if (x == std::string::npos || !parseWhole(std::string_view(g.size).substr(0, x), w) ||
             !parseWhole(std::string_view(g.size).substr(x + 1), h) || w < kMinSide ||
             h < kMinSide || w > kMaxSide || h > kMaxSide) {
-            error = "--size needs WxH with sides from 16 to 8192 pixels, not \"" + g.size + "\"";
+            error = refused("--size needs WxH with sides from 16 to 8192 pixels", g.size);
             return false;
         }
         out.width = w;
         out.height = h;
     }
     if (given("--zoom") && (!parseFinite(g.zoom, out.zoom) || out.zoom <= 0 || out.zoom > 8)) {
-        error = "--zoom needs a number above 0 and at most 8, not \"" + g.zoom + "\"";
+        error = refused("--zoom needs a number above 0 and at most 8", g.zoom);
         return false;
     }
     if (given("--assets") && g.assets.empty()) {
@@ -197,12 +204,12 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
     }
     out.dataDir = g.dataDir;
     if (given("--log-level") && !parseLogLevel(g.logLevel, out.logLevel)) {
-        error = "--log-level needs debug, info, warn or error, not \"" + g.logLevel + "\"";
+        error = refused("--log-level needs debug, info, warn or error", g.logLevel);
         return false;
     }
     if (given("--frames") &&
         (!parseWhole(g.frames, out.frames) || out.frames < 0 || out.frames > kMaxFrames)) {
-        error = "--frames needs a whole number from 0 to 100000000, not \"" + g.frames + "\"";
+        error = refused("--frames needs a whole number from 0 to 100000000", g.frames);
         return false;
     }
     if (given("--script") && g.script.empty()) {
@@ -211,7 +218,7 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
     }
     out.script = g.script;
     if (given("--screenshot") && !endsWithPng(g.screenshot)) {
-        error = "--screenshot needs a file name ending in .png, not \"" + g.screenshot + "\"";
+        error = refused("--screenshot needs a file name ending in .png", g.screenshot);
         return false;
     }
     out.screenshot = g.screenshot;
@@ -221,8 +228,7 @@ bool checkValues(const Given& g, const CLI::App& app, Options& out, std::string&
         } else if (g.renderer == "gl") {
             out.renderer = Options::Renderer::Gl;
         } else {
-            // Qualified, or std::quoted would be found for a std::string.
-            error = "--renderer needs sdl or gl, not " + desktop::quoted(g.renderer);
+            error = refused("--renderer needs sdl or gl", g.renderer);
             return false;
         }
     }
@@ -270,18 +276,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             return false;
         }
         if (budget->count() > 0 && !parseBudget(g.budget, out)) {
-            error = "--budget needs the states kept a slide (" + std::to_string(kMinBudgetWidth) +
-                    " to " + std::to_string(kMaxBudgetWidth) +
-                    ") or seconds (as \"10s\", at most " +
-                    std::to_string(static_cast<int>(kMaxBudgetSeconds)) + "s), not \"" + g.budget +
-                    "\"";
+            error =
+                refused("--budget needs the states kept a slide (" +
+                            std::to_string(kMinBudgetWidth) + " to " +
+                            std::to_string(kMaxBudgetWidth) + ") or seconds (as \"10s\", at most " +
+                            std::to_string(static_cast<int>(kMaxBudgetSeconds)) + "s)",
+                        g.budget);
             return false;
         }
         out.solve = 1;
         if (!g.solve.empty() &&
             (!parseWhole(g.solve, out.solve) || out.solve < 1 || out.solve > kMaxSolveDeal)) {
-            error = "--solve needs a deal number from 1 to " + std::to_string(kMaxSolveDeal) +
-                    ", not \"" + g.solve + "\"";
+            error = refused(
+                "--solve needs a deal number from 1 to " + std::to_string(kMaxSolveDeal), g.solve);
             return false;
         }
         return true;
@@ -296,7 +303,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         }
     }
     if (!extras.empty()) {
-        error = "unknown option \"" + extras.front() + "\"";
+        error = "unknown option " + desktop::quoted(extras.front());
         return false;
     }
     out.headless = g.headless;

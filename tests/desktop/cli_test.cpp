@@ -265,24 +265,50 @@ TEST(Options, DefaultsAndEveryFlag) {
     EXPECT_TRUE(o.help);
 }
 
-// A refused value is shown as a refused script word is: escapes made harmless, cut short.
-TEST(Options, ARefusedRendererIsShownEscapedAndCutShort) {
+// A refused value is shown as a refused script word is: escapes made harmless, cut short. Every
+// flag that echoes its value goes through the same quoting.
+TEST(Options, ARefusedValueIsShownEscapedAndCutShort) {
     struct Case {
+        std::vector<std::string> before;  // the words ahead of the value
         std::string value;
+        std::string needs;  // the message up to ", not "
         std::string shown;
     };
+    const std::string escapes = "\x1b[2Jgl\x07";
+    const std::string escapesShown = "\"\\x1b[2Jgl\\x07\"";
+    const std::string renderer = "--renderer needs sdl or gl";
     const Case cases[] = {
-        {"vulkan", "\"vulkan\""},
-        {"\x1b[2Jgl\x07", "\"\\x1b[2Jgl\\x07\""},
-        {std::string(3000, 'g'), "\"" + std::string(40, 'g') + "...\""},
+        {{"--renderer"}, "vulkan", renderer, "\"vulkan\""},
+        {{"--renderer"}, escapes, renderer, escapesShown},
+        {{"--renderer"}, std::string(3000, 'g'), renderer, "\"" + std::string(40, 'g') + "...\""},
+        {{"--size"}, escapes, "--size needs WxH with sides from 16 to 8192 pixels", escapesShown},
+        {{"--zoom"}, escapes, "--zoom needs a number above 0 and at most 8", escapesShown},
+        {{"--log-level"}, escapes, "--log-level needs debug, info, warn or error", escapesShown},
+        {{"--frames"}, escapes, "--frames needs a whole number from 0 to 100000000", escapesShown},
+        {{"--screenshot"},
+         "\x1b]0;x\x07",
+         "--screenshot needs a file name ending in .png",
+         "\"\\x1b]0;x\\x07\""},
+        {{"--solve"}, escapes, "--solve needs a deal number from 1 to 1000000", escapesShown},
+        {{"--solve", "--budget"},
+         escapes,
+         "--budget needs the states kept a slide (16 to 16384) or seconds (as \"10s\", at most "
+         "3600s)",
+         escapesShown},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.needs + " / " + c.shown);
+        std::vector<std::string> args = c.before;
+        args.push_back(c.value);
         Options o;
         std::string error;
-        EXPECT_FALSE(parseOptions({"--renderer", c.value}, o, error));
-        EXPECT_EQ(error, "--renderer needs sdl or gl, not " + c.shown);
+        EXPECT_FALSE(parseOptions(args, o, error));
+        EXPECT_EQ(error, c.needs + ", not " + c.shown);
     }
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parseOptions({escapes}, o, error));
+    EXPECT_EQ(error, "unknown option " + escapesShown);
 }
 
 TEST(Options, BadFlagsAreRefused) {
