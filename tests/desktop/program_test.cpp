@@ -194,6 +194,15 @@ std::vector<std::pair<std::string, std::string>> helpRows(const std::string& hel
     return rows;
 }
 
+/// A flag as both tables are compared by: its names in order, then its value's ("--help -h",
+/// "--size WxH").
+std::string flagKey(std::vector<std::string> names, const std::string& value) {
+    std::sort(names.begin(), names.end());
+    std::string key;
+    for (const std::string& name : names) key += name + " ";
+    return trimmed(key + value);
+}
+
 /// Figures in a text: "1536", "1080x1920", "1/60", "10s".
 std::vector<std::string> figures(const std::string& text) {
     std::vector<std::string> out;
@@ -219,12 +228,7 @@ TEST(Program, TheReadmeTablesAgreeWithTheHelp) {
     for (const auto& [what, text] : helpRows(r.out, "Options:")) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(what, m, flagAndValue)) << what;
-        std::vector<std::string> names = splitOn(m[1].str(), ",");
-        std::sort(names.begin(), names.end());
-        std::string key;
-        for (const std::string& name : names) key += name + " ";
-        key += m[3].str();
-        helpFlags[trimmed(key)] = m[5].str() + " " + text;
+        helpFlags[flagKey(splitOn(m[1].str(), ","), m[3].str())] = m[5].str() + " " + text;
     }
     std::map<std::string, std::string> readmeFlags;
     const std::regex quoted("`([^`]*)`");
@@ -238,10 +242,7 @@ TEST(Program, TheReadmeTablesAgreeWithTheHelp) {
             names.push_back(words[0]);
             if (words.size() > 1) value = words[1];
         }
-        std::sort(names.begin(), names.end());
-        std::string key;
-        for (const std::string& name : names) key += name + " ";
-        readmeFlags[trimmed(key + value)] = row[1];
+        readmeFlags[flagKey(std::move(names), value)] = row[1];
     }
     std::vector<std::string> inHelp;
     std::vector<std::string> inReadme;
