@@ -1,17 +1,14 @@
 #include "engine/assets.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/whole_file.h"
 
 namespace rs {
 
@@ -159,64 +156,32 @@ std::uint64_t assetSizeLimit(AssetKind kind) {
 
 bool readAssetFile(std::string_view file, AssetKind kind, std::vector<std::uint8_t>& out,
                    std::string& why) {
-    out.clear();
-    const std::string path = assetFilePath(file);
-    // Non-blocking open, so that a FIFO in an asset's place cannot hang the frame; only a
+    // Without blocking, so that a FIFO in an asset's place cannot hang the frame; only a
     // regular file is an asset.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = "not a file";
-        return false;
-    }
     const AssetLimit& limit = limitOf(kind);
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > limit.bytes) {
-        why = formatString("%llu bytes, past the limit of %llu for a %s",
-                           static_cast<unsigned long long>(size),
-                           static_cast<unsigned long long>(limit.bytes), limit.name);
-        return false;
+    const FileRead read =
+        readWholeFile(assetFilePath(file), static_cast<std::size_t>(limit.bytes), out);
+    switch (read.outcome) {
+        case FileRead::Outcome::Read:
+            return true;
+        case FileRead::Outcome::NotAFile:
+            why = "not a file";
+            break;
+        case FileRead::Outcome::TooLarge:
+            why = read.toldSize > limit.bytes
+                      ? formatString("%llu bytes, past the limit of %llu for a %s",
+                                     static_cast<unsigned long long>(read.toldSize),
+                                     static_cast<unsigned long long>(limit.bytes), limit.name)
+                      // It grew past the limit as it was read.
+                      : formatString("past the limit of %llu bytes for a %s",
+                                     static_cast<unsigned long long>(limit.bytes), limit.name);
+            break;
+        case FileRead::Outcome::Missing:
+        case FileRead::Outcome::Failed:
+            why = read.reason;
+            break;
     }
-    // Whole blocks: a byte at a time through a stream buffer costs start-up milliseconds.
-    out.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    for (;;) {
-        if (got == out.size()) {
-            // The file has grown since, or tells no size (as some system files do): read on, but
-            // never past the limit.
-            if (got > limit.bytes) {
-                out.clear();
-                why = formatString("past the limit of %llu bytes for a %s",
-                                   static_cast<unsigned long long>(limit.bytes), limit.name);
-                return false;
-            }
-            out.resize(
-                static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, limit.bytes + 1)));
-        }
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    return true;
+    return false;
 }
 
 bool drawnWithClassSqueeze(float scaleX, float scaleY) {

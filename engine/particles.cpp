@@ -450,8 +450,10 @@ bool ParticleSystem::loadDescription(std::string_view xml, const std::string& so
     const std::string embedded = d.text("textureImageData");
     std::vector<std::uint8_t> probe;
     std::string unread;  // the picture cache reports it, when it is the texture
-    const bool fileThere =
-        !textureFile.empty() && readAsset(textureFile, AssetKind::Picture, probe, unread);
+    // Only embedded data asks whether the file is there: a file alone is read once, by the
+    // picture cache.
+    const bool fileThere = !embedded.empty() && !textureFile.empty() &&
+                           readAsset(textureFile, AssetKind::Picture, probe, unread);
     if (!embedded.empty() && !fileThere) {
         if (embedded.size() > kMaxTextureBytes) return fail("\"textureImageData\" is too large");
         std::vector<std::uint8_t> raw;

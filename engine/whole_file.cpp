@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -86,55 +87,83 @@ FileWrite failed(std::string reason) {
 
 }  // namespace
 
-FileText readWholeFile(const std::string& path, std::size_t maxBytes) {
-    FileText out;
+namespace {
+
+// Into a std::string or a byte vector: a settings file is text, an asset is handed on as bytes,
+// and a copy from one to the other of a picture of tens of MiB is not worth it.
+template <class Bytes>
+FileRead readInto(const std::string& path, std::size_t maxBytes, Bytes& out) {
+    FileRead read;
+    out.clear();
     // Non-blocking: a FIFO (or a device) in the file's place must not hang the caller.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        out.outcome = errno == ENOENT ? FileText::Outcome::Missing : FileText::Outcome::Failed;
-        out.reason = std::strerror(errno);
+        read.outcome = errno == ENOENT ? FileRead::Outcome::Missing : FileRead::Outcome::Failed;
+        read.reason = std::strerror(errno);
         // A socket cannot be opened at all: it is still no file to read.
         struct stat st;
-        if (out.outcome == FileText::Outcome::Failed && ::stat(path.c_str(), &st) == 0 &&
+        if (read.outcome == FileRead::Outcome::Failed && ::stat(path.c_str(), &st) == 0 &&
             !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            out.outcome = FileText::Outcome::NotAFile;
-            out.reason = "not a regular file";
+            read.outcome = FileRead::Outcome::NotAFile;
+            read.reason = "not a regular file";
         }
-        return out;
+        return read;
     }
-    const auto refuse = [&out](FileText::Outcome outcome, std::string reason) {
-        out.outcome = outcome;
-        out.reason = std::move(reason);
-        out.text.clear();
+    const auto refuse = [&read, &out](FileRead::Outcome outcome, std::string reason) {
+        read.outcome = outcome;
+        read.reason = std::move(reason);
+        out.clear();
     };
-    out.outcome = FileText::Outcome::Read;
+    read.outcome = FileRead::Outcome::Read;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        refuse(FileText::Outcome::Failed, std::strerror(errno));
+        refuse(FileRead::Outcome::Failed, std::strerror(errno));
     } else if (!S_ISREG(st.st_mode)) {
-        refuse(FileText::Outcome::NotAFile, "not a regular file");
-    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        refuse(FileText::Outcome::TooLarge, "too large");
+        refuse(FileRead::Outcome::NotAFile, "not a regular file");
+    } else if (read.toldSize = static_cast<std::uint64_t>(st.st_size); read.toldSize > maxBytes) {
+        refuse(FileRead::Outcome::TooLarge, "too large");
     } else {
-        // The size is checked again as it is read: the file may grow meanwhile.
-        char buffer[4096];
+        // Whole blocks of the told size: a little at a time costs start-up milliseconds.
+        out.resize(static_cast<std::size_t>(read.toldSize));
+        std::size_t got = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (got == out.size()) {
+                // The file has grown since, or tells no size (as some system files do): read
+                // on, but never past the bytes allowed.
+                if (got > maxBytes) {
+                    refuse(FileRead::Outcome::TooLarge, "too large");
+                    break;
+                }
+                out.resize(std::min(got + 65536, maxBytes + 1));
+            }
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                refuse(FileText::Outcome::Failed, std::strerror(errno));
+                refuse(FileRead::Outcome::Failed, std::strerror(errno));
                 break;
             }
-            if (n == 0) break;
-            out.text.append(buffer, static_cast<std::size_t>(n));
-            if (out.text.size() > maxBytes) {
-                refuse(FileText::Outcome::TooLarge, "too large");
+            if (n == 0) {
+                out.resize(got);
                 break;
             }
+            got += static_cast<std::size_t>(n);
         }
     }
     ::close(fd);
-    return out;
+    return read;
+}
+
+}  // namespace
+
+FileText readWholeFile(const std::string& path, std::size_t maxBytes) {
+    FileText file;
+    static_cast<FileRead&>(file) = readInto(path, maxBytes, file.text);
+    return file;
+}
+
+FileRead readWholeFile(const std::string& path, std::size_t maxBytes,
+                       std::vector<std::uint8_t>& out) {
+    return readInto(path, maxBytes, out);
 }
 
 FileWrite writeWholeFile(const std::string& path, std::string_view text) {

@@ -1,29 +1,41 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rs {
 
 /// What readWholeFile() found.
-struct FileText {
+struct FileRead {
     enum class Outcome {
-        Read,      // `text` holds the whole file
+        Read,      // the whole file was read
         Missing,   // nothing by that name
         NotAFile,  // a FIFO, a device, a folder or a socket: refused unread
         TooLarge,  // more than the bytes allowed
         Failed,    // the system refused the open or the read: `reason` says why
     };
     Outcome outcome = Outcome::Missing;
-    std::string text;
     /// One short phrase for a log line: "not a regular file", "too large" or the system's own.
     std::string reason;
+    /// The size the file told when it was opened: past the bytes allowed when it was refused
+    /// for it unread, within them when it grew past them as it was read.
+    std::uint64_t toldSize = 0;
+};
+
+struct FileText : FileRead {
+    /// The whole file when `outcome` is Read, else empty.
+    std::string text;
 };
 
 /// Reads the regular file at `path` (through symbolic links) whole, up to `maxBytes`. It never
 /// blocks: a FIFO or a device in the file's place is refused without being read.
 FileText readWholeFile(const std::string& path, std::size_t maxBytes);
+/// The same into bytes: `out` holds the whole file when it was read, else nothing.
+FileRead readWholeFile(const std::string& path, std::size_t maxBytes,
+                       std::vector<std::uint8_t>& out);
 
 /// What writeWholeFile() did.
 struct FileWrite {

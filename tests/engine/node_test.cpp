@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "tests/engine/fit_cases.h"
 #include "tests/engine/probe.h"
 #include "tests/support/harness.h"
 
@@ -245,31 +246,9 @@ TEST(GeometryTest, AffineInverseAndRectContains) {
 }
 
 TEST(GeometryTest, FitCentredCoversTheOutputToItsEdges) {
-    // A 1080 x 1920 picture in windows of many sizes, y from either end.
-    struct Case {
-        int outWidth, outHeight;
-        PixelRect want;
-    };
-    const Case cases[] = {
-        {1080, 1920, {0, 0, 1080, 1920}},  // its own size
-        {540, 960, {0, 0, 540, 960}},      // an exact zoom
-        // Zooms rounded to whole pixels: the exact picture is 1079.1 high and 562.5 wide, a
-        // hair short of the output, and still covers all of it.
-        {607, 1080, {0, 0, 607, 1080}},
-        {563, 1000, {0, 0, 563, 1000}},
-        {761, 1354, {0, 0, 761, 1354}},
-        // Bars at the sides: 607.5 wide, centred, the part pixels at both ends covered.
-        {1920, 1080, {656, 0, 608, 1080}},
-        {1366, 768, {467, 0, 432, 768}},
-        // Bars at top and bottom: 1779.6 high; and 960 exactly.
-        {1001, 1920, {0, 70, 1001, 1780}},
-        {540, 1200, {0, 120, 540, 960}},
-        {1000, 5, {498, 0, 4, 5}},  // 2.8 wide: the three pixels it touches and one more half
-        {0, 600, {}},
-        {600, -1, {}},
-    };
-    for (const Case& c : cases) {
-        const PixelRect p = fitCentred(1080, 1920, c.outWidth, c.outHeight);
+    for (const testing::FitCase& c : testing::kFitCases) {
+        const PixelRect p =
+            fitCentred(testing::kFitWidth, testing::kFitHeight, c.outWidth, c.outHeight);
         const std::string where = std::to_string(c.outWidth) + " x " + std::to_string(c.outHeight);
         EXPECT_EQ(p, c.want) << where << ": " << p.x << ", " << p.y << ", " << p.width << " x "
                              << p.height;

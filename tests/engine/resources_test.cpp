@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/application.h"
 #include "engine/assets.h"
@@ -12,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
+#include "engine/whole_file.h"
 #include "tests/support/harness.h"
 
 namespace rs {
@@ -162,6 +164,31 @@ TEST_F(AssetDirTest, EachKindIsReadUpToItsLimitAndRefusedPastItBeforeAnythingIsR
         std::filesystem::remove(path);
     }
     setAssetRoot(previous);
+}
+
+// Many of the system's own files tell no size: such a file is read on to its end, as text and
+// as bytes alike, and still never past the bytes allowed.
+TEST(WholeFileTest, AFileThatTellsNoSizeIsReadToItsEndAndNoFurther) {
+    const std::string path = "/proc/self/cmdline";
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(whole.size(), 1u);
+    const FileText text = readWholeFile(path, whole.size());
+    EXPECT_EQ(text.outcome, FileText::Outcome::Read) << text.reason;
+    EXPECT_EQ(text.toldSize, 0u);
+    EXPECT_EQ(text.text, whole);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(readWholeFile(path, whole.size(), bytes).outcome, FileRead::Outcome::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), whole);
+
+    const FileText over = readWholeFile(path, whole.size() - 1);
+    EXPECT_EQ(over.outcome, FileText::Outcome::TooLarge);
+    EXPECT_EQ(over.reason, "too large");
+    EXPECT_TRUE(over.text.empty());
+    const FileRead overBytes = readWholeFile(path, whole.size() - 1, bytes);
+    EXPECT_EQ(overBytes.outcome, FileRead::Outcome::TooLarge);
+    EXPECT_EQ(overBytes.toldSize, 0u);
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST(ShapeClassTest, TheNearestAspectRatioPicksTheClass) {

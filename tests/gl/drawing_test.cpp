@@ -20,6 +20,7 @@
 #include "engine/sdl/sdl_renderer.h"
 #include "gl_support.h"
 #include "tests/desktop/test_util.h"
+#include "tests/engine/fit_cases.h"
 #include "tests/support/draw_items.h"
 #include "tests/support/harness.h"
 
@@ -298,27 +299,10 @@ TEST_F(GlQuads, TextNoLongerDrawnIsReleased) {
 
 TEST(GlFramebufferPlacement, FillsTheSideThatFitsAndEveryPixelThePictureTouches) {
     ASSERT_NE(testing::glContext(), nullptr);
-    std::unique_ptr<GlFramebuffer> frame = GlFramebuffer::create(1080, 1920);
+    std::unique_ptr<GlFramebuffer> frame =
+        GlFramebuffer::create(testing::kFitWidth, testing::kFitHeight);
     ASSERT_NE(frame, nullptr);
-    struct Case {
-        int outWidth, outHeight;
-        GlFramebuffer::Placement want;
-    };
-    const Case cases[] = {
-        {1080, 1920, {0, 0, 1080, 1920}},  // the frame's own size
-        {432, 768, {0, 0, 432, 768}},      // an exact zoom
-        // Zooms rounded to whole pixels: the picture is 1079.1 and 1352.9 high, so it covers
-        // the output (a float scale truncated left the top row and right column black).
-        {607, 1080, {0, 0, 607, 1080}},
-        {761, 1354, {0, 0, 761, 1354}},
-        // Room at the sides and at top and bottom: centred, part pixels covered.
-        {1366, 768, {467, 0, 432, 768}},
-        {1920, 1080, {656, 0, 608, 1080}},
-        {1001, 1920, {0, 70, 1001, 1780}},
-        {1000, 5, {498, 0, 4, 5}},
-        {0, 600, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
+    for (const testing::FitCase& c : testing::kFitCases) {
         const GlFramebuffer::Placement p = frame->placeIn(c.outWidth, c.outHeight);
         const std::string where = std::to_string(c.outWidth) + " x " + std::to_string(c.outHeight);
         EXPECT_EQ(p.x, c.want.x) << where;
