@@ -6,7 +6,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { startServer } from "../../web/serve.mjs";
-import { imageDifference, play as playOn, puppeteerTab } from "./driver.mjs";
+import { play as playOn, puppeteerTab, shotDifference } from "./driver.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
@@ -142,12 +142,12 @@ export async function play(page, actions) {
   return playOn(puppeteerTab(page), actions);
 }
 
-/// How far two pictures of the same size are apart (driver.mjs's imageDifference), computed in
-/// a blank page.
+/// How far two pictures of the same size are apart (driver.mjs's shotDifference), computed in a
+/// blank page.
 export async function compareImages(browser, pngA, pngB) {
   const page = await browser.newPage();
   try {
-    return await page.evaluate(imageDifference, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
+    return await shotDifference(page, pngA, pngB);
   } finally {
     await page.close();
   }

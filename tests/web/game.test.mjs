@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
 import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
-import { board, haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
+import { assertLikeDesktop, board, haveDesktop, runDesktop, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
 import { puppeteerTab } from "./driver.mjs";
 
 let env;
@@ -60,10 +60,7 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
       assert.deepEqual(board(start), board(desktop[0]));
       assert.deepEqual(board(end), board(desktop[1]));
       for (const name of ["menu", "playing", "result"]) {
-        const d = await compareImages(env.browser, browserRun.shots[name], desktop.shots[name]);
-        console.log(`# screenshot ${name}: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
-        assert.deepEqual(d.sizes, [[W, H]]);
-        assert.ok(d.mean < SHOT_MEAN && d.over < SHOT_OVER, `${name}: ${JSON.stringify(d)}`);
+        assertLikeDesktop(`screenshot ${name}`, await compareImages(env.browser, browserRun.shots[name], desktop.shots[name]), [W, H]);
       }
 
       // A reload is a new process: the stored values are read back, and the first deal of a
