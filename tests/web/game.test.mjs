@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
 import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
 import { assertLikeDesktop, board, haveDesktop, runDesktop, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
-import { puppeteerTab } from "./driver.mjs";
+import { puppeteerTab, waitStarted } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -66,7 +66,7 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
       // A reload is a new process: the stored values are read back, and the first deal of a
       // process is deal 1 again.
       await page.reload();
-      await page.waitForFunction("window.rowshift && window.rowshift.started");
+      await waitStarted(page);
       const again = await state(page);
       assert.equal(again.LOOP_HS, 1);
       assert.equal(again.LEVEL_HSCORE, slides);

@@ -7,6 +7,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, site, state, until } from "./browser.mjs";
 import { assertLikeDesktop, haveDesktop, runDesktop, surfacePoint, toPuzzleActions } from "./desktop.mjs";
+import { waitStarted } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -177,7 +178,7 @@ test("a second visit, offline, starts from the worker's cache and loads the rest
     await page.waitForFunction("navigator.serviceWorker.controller !== null", { timeout: 60000 });
     await page.setOfflineMode(true);
     await page.reload();
-    await page.waitForFunction("window.rowshift && window.rowshift.started", { timeout: 120000 });
+    await waitStarted(page);
     await page.waitForFunction("window.rowshift.complete", { timeout: 60000 });
     const [s] = await play(page, [...toPuzzleActions(1080, 1920), ["state"]]);
     assert.equal(s.scene, "puzzle");
