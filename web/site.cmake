@@ -1,8 +1,9 @@
 # Lays out the site beside the built rowshift.js and rowshift.wasm: the game's assets under
 # assets/, their list (assets.json, which the page loads) and the offline worker with the list
 # of every file and a version that changes with any of them.
-#   cmake -DASSETS=dir -DSITE=dir -DTEMPLATE=sw.js -DFIRST=first-screen.txt [-DPNGQUANT=path]
-#         -P site.cmake
+#   cmake -DASSETS=dir -DSITE=dir -DTEMPLATE=sw.js -DFIRST=first-screen.txt
+#         -DPAGE=index.html,page.js,... [-DPNGQUANT=path] -P site.cmake
+# (PAGE: the page's own files, already in the site.)
 # Every file, the variants for other screen shapes in their folders too; not the art's sources.
 # Pictures are re-encoded for the page with a palette where that keeps them as they look
 # (pngquant's quality floor; a picture it cannot keep is copied as it is).
@@ -78,8 +79,8 @@ file(WRITE "${SITE}/assets.json.tmp" "[\n${entries}\n]\n")
 file(COPY_FILE "${SITE}/assets.json.tmp" "${SITE}/assets.json" ONLY_IF_DIFFERENT)
 file(REMOVE "${SITE}/assets.json.tmp")
 
-foreach(f index.html page.js style.css manifest.webmanifest icon-192.png icon-512.png
-          icon-maskable-512.png rowshift.js rowshift.wasm assets.json)
+string(REPLACE "," ";" page_files "${PAGE}")
+foreach(f ${page_files} rowshift.js rowshift.wasm assets.json)
     file(MD5 "${SITE}/${f}" md5)
     string(APPEND digests "${md5}")
     string(APPEND urls ", \"${f}\"")

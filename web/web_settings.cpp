@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file_settings.h"
@@ -51,8 +52,18 @@ EM_JS(void, rs_storage_remove, (const char* key), {
 namespace rs::web {
 
 namespace {
+
 constexpr const char* kTag = "settings";
+
+std::optional<std::string> storedText(const std::string& key) {
+    char* stored = rs_storage_get(key.c_str());
+    if (stored == nullptr) return std::nullopt;
+    std::string text = stored;
+    std::free(stored);
+    return text;
 }
+
+}  // namespace
 
 bool LocalStorageSettings::parseValue(std::string_view text, int& out) {
     int number = 0;
@@ -66,15 +77,13 @@ int LocalStorageSettings::getInt(std::string_view key, int fallback) const {
     const auto it = m_values.find(key);
     if (it != m_values.end()) return it->second;
     const std::string name(key);
-    char* stored = rs_storage_get(name.c_str());
-    if (stored == nullptr) return fallback;
-    const std::string text = stored;
-    std::free(stored);
+    const std::optional<std::string> text = storedText(name);
+    if (!text) return fallback;
     int value = 0;
-    if (parseValue(text, value)) return value;
+    if (parseValue(*text, value)) return value;
     if (m_damaged.insert(name).second) {
         RS_LOGW(kTag, "localStorage \"%s\" holds \"%.40s\", not an integer: using %d", name.c_str(),
-                text.c_str(), fallback);
+                text->c_str(), fallback);
     }
     return fallback;
 }
@@ -88,40 +97,18 @@ void LocalStorageSettings::setInt(std::string_view key, int value) {
     m_values.insert_or_assign(std::string(key), value);
 }
 
-namespace {
-
-/// What a key held before a flush wrote it: its text, or nothing.
-struct Previous {
-    std::string key;
-    bool had = false;
-    std::string text;
-};
-
-std::optional<std::string> storedText(const std::string& key) {
-    char* stored = rs_storage_get(key.c_str());
-    if (stored == nullptr) return std::nullopt;
-    std::string text = stored;
-    std::free(stored);
-    return text;
-}
-
-}  // namespace
-
 bool LocalStorageSettings::flush() {
     // Everything set is written every time: another tab of the game may have written since.
     // All or nothing: a best value stored without the LOOP_HS beside it is a pair no game
     // makes, so a refused write puts back what the writes before it replaced.
-    std::vector<Previous> written;
+    // The keys written so far, each with the text it held before (none: it was not there).
+    std::vector<std::pair<std::string, std::optional<std::string>>> written;
     for (const auto& [key, value] : m_values) {
-        Previous before{key, false, {}};
-        if (std::optional<std::string> text = storedText(key)) {
-            before.had = true;
-            before.text = std::move(*text);
-        }
+        std::optional<std::string> before = storedText(key);
         const std::string text = std::to_string(value);
         char* failure = rs_storage_set(key.c_str(), text.c_str());
         if (failure == nullptr) {
-            written.push_back(std::move(before));
+            written.emplace_back(key, std::move(before));
             continue;
         }
         RS_LOGW(kTag,
@@ -131,12 +118,13 @@ bool LocalStorageSettings::flush() {
         std::free(failure);
         // Newest first, so each key gets the text it had when the flush began.
         for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            if (!it->had) {
-                rs_storage_remove(it->key.c_str());
+            const auto& [writtenKey, old] = *it;
+            if (!old) {
+                rs_storage_remove(writtenKey.c_str());
                 continue;
             }
             // This text fitted when the flush began, and the flush has only given room back.
-            std::free(rs_storage_set(it->key.c_str(), it->text.c_str()));
+            std::free(rs_storage_set(writtenKey.c_str(), old->c_str()));
         }
         return false;
     }

@@ -6,7 +6,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { startServer } from "../../web/serve.mjs";
-import { imageDifference, play as playOn, puppeteerTab } from "./driver.mjs";
+import { play as playOn, puppeteerTab, shotDifference, stepFrames, waitStarted } from "./driver.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
@@ -73,7 +73,7 @@ export async function openGame(env, { query = "fixed", viewport = phone, context
   await page.setViewport(viewport);
   if (prepare) await prepare(page);
   await page.goto(`${env.base}?${query}`);
-  await page.waitForFunction("window.rowshift && window.rowshift.started", { timeout: 120000 });
+  await waitStarted(page);
   return page;
 }
 
@@ -81,9 +81,8 @@ export async function state(page) {
   return page.evaluate(() => window.rowshift.state());
 }
 
-export async function frames(page, n) {
-  await page.evaluate((count) => window.rowshift.frames(count), n);
-}
+/// The game's frames (a page is a tab enough for it).
+export const frames = stepFrames;
 
 /// Steps frames until `predicate(state)` holds, at most `limit` frames; returns the state.
 export async function until(page, predicate, limit = 600, step = 10) {
@@ -96,58 +95,18 @@ export async function until(page, predicate, limit = 600, step = 10) {
   return s;
 }
 
-/// Design point (origin bottom left) to CSS pixels on the page, through the canvas's place.
-export async function cssOf(page, designX, designY) {
-  return page.evaluate(([x, y]) => {
-    const s = window.rowshift.state();
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    const [vw, vh] = s.visible;
-    return [r.left + (x / vw) * r.width, r.top + (1 - y / vh) * r.height];
-  }, [designX, designY]);
-}
-
-/// A real touch through the DevTools protocol: `points` is [{x, y, id}] in CSS pixels.
-export async function touch(page, type, points) {
-  const cdp = page.cdp ?? (page.cdp = await page.createCDPSession());
-  await cdp.send("Input.dispatchTouchEvent", {
-    type,
-    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id ?? 0, radiusX: 1, radiusY: 1, force: 1 })),
-  });
-}
-
-/// A one-finger swipe from one CSS point to another, with frames between as a finger takes.
-export async function swipe(page, from, to, { steps = 3, framesBetween = 1 } = {}) {
-  await touch(page, "touchStart", [{ x: from[0], y: from[1] }]);
-  await frames(page, framesBetween);
-  for (let i = 1; i <= steps; ++i) {
-    const x = from[0] + ((to[0] - from[0]) * i) / steps;
-    const y = from[1] + ((to[1] - from[1]) * i) / steps;
-    await touch(page, "touchMove", [{ x, y }]);
-    await frames(page, framesBetween);
-  }
-  await touch(page, "touchEnd", []);
-  await frames(page, framesBetween);
-}
-
-export async function tap(page, at) {
-  await touch(page, "touchStart", [{ x: at[0], y: at[1] }]);
-  await frames(page, 1);
-  await touch(page, "touchEnd", []);
-  await frames(page, 1);
-}
-
 /// Replays a list of actions in surface pixels, as the desktop's script commands do (see
 /// driver.mjs's play()), with touches as real touch events through the DevTools protocol.
 export async function play(page, actions) {
   return playOn(puppeteerTab(page), actions);
 }
 
-/// How far two pictures of the same size are apart (driver.mjs's imageDifference), computed in
-/// a blank page.
+/// How far two pictures of the same size are apart (driver.mjs's shotDifference), computed in a
+/// blank page.
 export async function compareImages(browser, pngA, pngB) {
   const page = await browser.newPage();
   try {
-    return await page.evaluate(imageDifference, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
+    return await shotDifference(page, pngA, pngB);
   } finally {
     await page.close();
   }

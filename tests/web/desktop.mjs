@@ -1,5 +1,6 @@
 // The desktop program as the reference: its solver's solution of a deal, and its headless
 // runs of the same touches (state lines and screenshots), for the browser tests to compare with.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -15,8 +16,16 @@ export const COLUMN_X = [50, 184, 284, 384, 484, 584, 718];
 export const ROW_Y = { 1: 600, 2: 500, 3: 400, 4: 300, 5: 200 };
 /// Screenshot tolerance of a browser's frames against the desktop's (see game.test.mjs's
 /// solve test): the mean channel difference, and the share of pixels off by more than 64.
-export const SHOT_MEAN = 4;
-export const SHOT_OVER = 0.02;
+const SHOT_MEAN = 4;
+const SHOT_OVER = 0.02;
+
+/// A browser's frame against the desktop's: `d` is driver.mjs's imageDifference of the two, which
+/// must be at `size` and within the tolerance above. The figures go to the test's output.
+export function assertLikeDesktop(label, d, size = [1080, 1920]) {
+  console.log(`# ${label}: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
+  assert.deepEqual(d.sizes, [size], label);
+  assert.ok(d.mean < SHOT_MEAN && d.over < SHOT_OVER, `${label}: ${JSON.stringify(d)}`);
+}
 /// Scene points a swipe travels: well past the 5% of the visible width that a swipe needs.
 export const TRAVEL = 60;
 

@@ -117,6 +117,11 @@ export async function imageDifference(a, b) {
   return { sizes: [[x.width, x.height]], mean: sum / (n * 3), over: over / n };
 }
 
+/// imageDifference of two PNGs (bytes), run in the tab's page.
+export async function shotDifference(tab, pngA, pngB) {
+  return tab.evaluate(imageDifference, Buffer.from(pngA).toString("base64"), Buffer.from(pngB).toString("base64"));
+}
+
 /// A puppeteer page (Chromium or Firefox) as a tab. `touch` sends fingers: "cdp" as
 /// DevTools-protocol touch events with every finger that is down, "actions" as WebDriver
 /// pointer actions of the touch kind (one input source a finger). `screenshot` is the page's.

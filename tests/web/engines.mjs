@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { startServer } from "../../web/serve.mjs";
-import { chromiumPath, launch, phone, site, stopServer } from "./browser.mjs";
+import { chromiumPath, launch, openGame, phone, site, stopServer } from "./browser.mjs";
 import { puppeteerTab, waitStarted } from "./driver.mjs";
 
 export const firefoxPath = process.env.FIREFOX || "/usr/bin/firefox-esr";
@@ -93,18 +93,14 @@ async function firefoxEngine(display, base, cleanup) {
 
 /// A new page of a puppeteer browser on the game, as a tab.
 async function puppeteerOpen(browser, base, query, viewport, touch) {
-  const page = await browser.newPage();
-  const lines = consoleLines(page);
-  await page.setViewport(viewport);
-  await page.goto(`${base}?${query}`);
+  const page = await openGame({ browser, base }, { query, viewport });
   const tab = {
     ...puppeteerTab(page, { touch }),
-    lines,
+    lines: page.lines,
     screenshot: () => canvasPicture(tab),
     navigate: (route) => page.goto(`${base}${route}`),
     close: () => page.close(),
   };
-  await waitStarted(tab);
   return tab;
 }
 
@@ -177,14 +173,6 @@ async function webkitEngine(display, base, cleanup) {
       return tab;
     },
   };
-}
-
-/// The page's console lines and uncaught errors, as they come: [{type, text}].
-function consoleLines(page) {
-  const lines = [];
-  page.on("console", (m) => lines.push({ type: m.type(), text: m.text() }));
-  page.on("pageerror", (e) => lines.push({ type: "pageerror", text: String(e) }));
-  return lines;
 }
 
 /// The game's own picture: the canvas keeps its drawing buffer, so this is the last frame the

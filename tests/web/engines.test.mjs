@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
-import { haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
-import { imageDifference, play, waitFor, waitStarted } from "./driver.mjs";
+import { assertLikeDesktop, haveDesktop, runDesktop, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
+import { play, shotDifference, waitFor, waitStarted } from "./driver.mjs";
 import { ENGINES, launchEngine, missingPrograms } from "./engines.mjs";
 
 const W = 1080;
@@ -69,10 +69,7 @@ for (const name of named) {
         const desktop = runDesktop(actions);
         assert.deepEqual(end.puzzle.Slot_Order, desktop[1].puzzle.Slot_Order);
         for (const shot of ["menu", "playing", "result"]) {
-          const d = await tab.evaluate(imageDifference, run.shots[shot].toString("base64"), desktop.shots[shot].toString("base64"));
-          console.log(`# ${name} screenshot ${shot}: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
-          assert.deepEqual(d.sizes, [[W, H]]);
-          assert.ok(d.mean < SHOT_MEAN && d.over < SHOT_OVER, `${shot}: ${JSON.stringify(d)}`);
+          assertLikeDesktop(`${name} screenshot ${shot}`, await shotDifference(tab, run.shots[shot], desktop.shots[shot]), [W, H]);
         }
 
         await tab.reload();
@@ -139,9 +136,8 @@ for (const name of named) {
       assert.equal(run[0].scene, "menu");
       // The menu drawn as the desktop draws it: its pictures came from the worker's cache.
       if (haveDesktop) {
-        const d = await tab.evaluate(imageDifference, run.shots.menu.toString("base64"), runDesktop(menu).shots.menu.toString("base64"));
-        console.log(`# ${name} screenshot of the menu offline: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
-        assert.ok(d.mean < SHOT_MEAN && d.over < SHOT_OVER, JSON.stringify(d));
+        const d = await shotDifference(tab, run.shots.menu, runDesktop(menu).shots.menu);
+        assertLikeDesktop(`${name} screenshot of the menu offline`, d, [W, H]);
       }
     });
   });

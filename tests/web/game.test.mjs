@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, state, until } from "./browser.mjs";
 import { hiddenPage, mouseDrag, soundSwitch, squeeze, twoFingers } from "./checks.mjs";
-import { board, haveDesktop, runDesktop, SHOT_MEAN, SHOT_OVER, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
-import { puppeteerTab } from "./driver.mjs";
+import { assertLikeDesktop, board, haveDesktop, runDesktop, solution, solveActions, toPuzzleActions } from "./desktop.mjs";
+import { puppeteerTab, waitStarted } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -60,16 +60,13 @@ describe("deal 1 played to its solve with touches", { skip: !haveDesktop && "no 
       assert.deepEqual(board(start), board(desktop[0]));
       assert.deepEqual(board(end), board(desktop[1]));
       for (const name of ["menu", "playing", "result"]) {
-        const d = await compareImages(env.browser, browserRun.shots[name], desktop.shots[name]);
-        console.log(`# screenshot ${name}: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
-        assert.deepEqual(d.sizes, [[W, H]]);
-        assert.ok(d.mean < SHOT_MEAN && d.over < SHOT_OVER, `${name}: ${JSON.stringify(d)}`);
+        assertLikeDesktop(`screenshot ${name}`, await compareImages(env.browser, browserRun.shots[name], desktop.shots[name]), [W, H]);
       }
 
       // A reload is a new process: the stored values are read back, and the first deal of a
       // process is deal 1 again.
       await page.reload();
-      await page.waitForFunction("window.rowshift && window.rowshift.started");
+      await waitStarted(page);
       const again = await state(page);
       assert.equal(again.LOOP_HS, 1);
       assert.equal(again.LEVEL_HSCORE, slides);

@@ -6,7 +6,8 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { compareImages, frames, launch, openGame, play, site, state, until } from "./browser.mjs";
-import { haveDesktop, runDesktop, surfacePoint, toPuzzleActions } from "./desktop.mjs";
+import { assertLikeDesktop, haveDesktop, runDesktop, surfacePoint, toPuzzleActions } from "./desktop.mjs";
+import { waitStarted } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -98,9 +99,7 @@ describe("a first visit", () => {
         const shot = await page.screenshot({ type: "png" });
         const desktop = runDesktop([wait, ["screenshot", "menu"]], "1170x2532");
         const d = await compareImages(env.browser, shot, desktop.shots.menu);
-        console.log(`# screenshot menu at 1170 x 2532, the rest held back: mean channel difference ${d.mean.toFixed(2)}, pixels off by more than 64: ${(d.over * 100).toFixed(2)}%`);
-        assert.deepEqual(d.sizes, [[1170, 2532]]);
-        assert.ok(d.mean < 4 && d.over < 0.02, JSON.stringify(d));
+        assertLikeDesktop("screenshot menu at 1170 x 2532, the rest held back", d, [1170, 2532]);
       }
       gate.release();
       await page.waitForFunction("window.rowshift.complete", { timeout: 60000 });
@@ -179,7 +178,7 @@ test("a second visit, offline, starts from the worker's cache and loads the rest
     await page.waitForFunction("navigator.serviceWorker.controller !== null", { timeout: 60000 });
     await page.setOfflineMode(true);
     await page.reload();
-    await page.waitForFunction("window.rowshift && window.rowshift.started", { timeout: 120000 });
+    await waitStarted(page);
     await page.waitForFunction("window.rowshift.complete", { timeout: 60000 });
     const [s] = await play(page, [...toPuzzleActions(1080, 1920), ["state"]]);
     assert.equal(s.scene, "puzzle");

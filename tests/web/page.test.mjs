@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { frames, launch, openGame, play, state } from "./browser.mjs";
 import { surfacePoint, toPuzzleActions } from "./desktop.mjs";
+import { waitStarted } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -147,7 +148,7 @@ describe("the page", () => {
       });
       await online.setOfflineMode(true);
       await online.reload();
-      await online.waitForFunction("window.rowshift && window.rowshift.started", { timeout: 120000 });
+      await waitStarted(online);
       await frames(online, 30);
       const s = await state(online);
       assert.equal(s.scene, "menu");

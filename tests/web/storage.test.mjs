@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launch, openGame, play, state } from "./browser.mjs";
 import { haveDesktop, solution, solveActions } from "./desktop.mjs";
+import { waitStarted } from "./driver.mjs";
 
 let env;
 before(async () => { env = await launch(); });
@@ -71,7 +72,7 @@ test("a first solve on a full store keeps the store as it was", { skip: !haveDes
 
     // A reload reads a pair some run of the game made.
     await page.reload();
-    await page.waitForFunction("window.rowshift && window.rowshift.started");
+    await waitStarted(page);
     const again = await state(page);
     assert.equal(again.LEVEL_HSCORE, 120);
     assert.equal(again.LOOP_HS, 0);
