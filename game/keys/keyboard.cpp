@@ -249,10 +249,8 @@ void Keyboard::settle() {
         const int to = slot + pending.direction;
         if (screen->Move_Count > pending.moves) {
             if (FocusRing* ring = FocusRing::of(*screen)) moveRing(*screen, *ring, to);
-            std::string what = colourName(pending.ball);
-            what[0] = static_cast<char>(what[0] - 'a' + 'A');
-            say(what + " slid " + sideName(pending.direction) + " to " + placeName(to) + ". " +
-                movesLine(*screen));
+            say(capitalised(colourName(pending.ball)) + " slid " + sideName(pending.direction) +
+                " to " + placeName(to) + ". " + movesLine(*screen));
             return;
         }
         const std::optional<rules::Slide> slide =

@@ -31,17 +31,17 @@ std::string placeName(int slot) {
     return row + ", position " + std::to_string(position);
 }
 
+std::string capitalised(std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
 namespace {
 
 std::string contents(const Play_Screen& screen, int slot) {
     if (screen.Slot_Empty[slot]) return "empty";
     const int ball = ballAt(screen, slot);
     return ball != 0 ? colourName(ball) : "a ball on its way";
-}
-
-std::string capitalised(std::string s) {
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-    return s;
 }
 
 std::string labelOr(const rs::Label* label, const std::string& otherwise) {

@@ -15,6 +15,8 @@ std::string colourName(int ball);
 int ballAt(const Play_Screen& screen, int slot);
 /// "row 2, position 3" or "row 2, left parking column".
 std::string placeName(int slot);
+/// `s` with its first letter a capital, to begin a line.
+std::string capitalised(std::string s);
 /// "Row 2, position 3: red heart." or "...: empty."
 std::string slotLine(const Play_Screen& screen, int slot);
 /// The whole row of `slot`, left to right.

@@ -2,6 +2,7 @@
 
 #include "engine/director.h"
 #include "game/puzzle/play_screen.h"
+#include "game/puzzle/rules.h"
 
 namespace rs::game::keys {
 
@@ -30,7 +31,8 @@ void VirtualFinger::swipe(Vec2 from, Vec2 to) {
 void VirtualFinger::swipeSlot(const Play_Screen& screen, int slot, int dx, int dy) {
     const Vec2 from = screen.slotPoint(slot);
     // Twice the travel a swipe needs.
-    const float d = screen.Visible_Size.width * 0.1f;
+    const float d =
+        screen.Visible_Size.width * static_cast<float>(2 * rs::game::rules::kSwipeShare);
     swipe(pixelOf(screen, from),
           pixelOf(screen, from + Vec2{static_cast<float>(dx) * d, static_cast<float>(dy) * d}));
 }

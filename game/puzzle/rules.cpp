@@ -15,7 +15,7 @@ int slotForCode(int code) {
 Swipe classifySwipe(float dx, float dy, float visibleWidth) {
     const double x = dx;
     const double y = dy;
-    const double threshold = static_cast<double>(visibleWidth) * 0.05;
+    const double threshold = static_cast<double>(visibleWidth) * kSwipeShare;
     if (x > threshold) return Swipe::Left;
     if (x < -threshold) return Swipe::Right;
     if (y > threshold) return Swipe::Down;

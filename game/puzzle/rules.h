@@ -39,8 +39,11 @@ int slotForCode(int code);
 
 enum class Swipe { None, Left, Right, Down, Up };
 
-/// Classifies the travel `begin - now` (dx, dy in single precision) against 5% of the visible
-/// width, on both axes; horizontal wins over vertical, every comparison is strict.
+/// The share of the visible width a swipe must travel.
+inline constexpr double kSwipeShare = 0.05;
+
+/// Classifies the travel `begin - now` (dx, dy in single precision) against kSwipeShare of the
+/// visible width, on both axes; horizontal wins over vertical, every comparison is strict.
 Swipe classifySwipe(float dx, float dy, float visibleWidth);
 
 struct Slide {

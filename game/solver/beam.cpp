@@ -103,8 +103,7 @@ public:
         first.places = placesOf(start);
         for (int c = 0; c < kColours; ++c) waysOf(first.places[c], first.ways[c]);
         first.held = held;
-        for (int row = 1; row <= rules::kRows; ++row)
-            first.patterns[static_cast<std::size_t>(row - 1)] = patternWord(start, row);
+        first.patterns = rowPatterns(start);
         m_path.push_back(PathNode{});
         m_layer.push_back(first);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/solver/position.h"
+#include "game/solver/rows.h"
 
 // The lower bound reported beside a solution: slower than the beam's own per-row bound, and
 // stronger, since it sees which end of its row a ball leaves by.
@@ -47,6 +48,11 @@ struct HeldSides {
 };
 /// Every row's pattern word (patternWord, rows.h): [row - 1].
 using RowPatterns = std::array<std::uint64_t, rules::kRows>;
+inline RowPatterns rowPatterns(const Position& p) {
+    RowPatterns patterns{};
+    for (int row = 1; row <= rules::kRows; ++row) patterns[row - 1] = patternWord(p, row);
+    return patterns;
+}
 
 /// With the given splits ([row]); with those of bestSplits' first, heldEstimate gives
 /// sideBound.

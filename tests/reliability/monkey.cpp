@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -617,17 +618,19 @@ private:
         gesture(id, from, swipeDelta(width, column), 1 + m_rng.below(5), start);
     }
 
+    /// The ball on `slot` can slide one place along `direction` (-1, +1) as the board stands.
+    static bool slides(const Play_Screen& s, int slot, int direction) {
+        const std::optional<rules::Slide> slide =
+            rules::slideFor(rules::codeForSlot(slot), direction);
+        return slide && rules::canSlide(s.Slot_Empty, *slide);
+    }
+
     /// A swipe that slides a ball at rest into an empty neighbour, as a player mostly does.
     bool legalSlide(const Play_Screen& s, int id, std::int64_t start) {
         std::vector<std::pair<int, int>> moves;  // slot, direction
         for (int slot = 0; slot < rules::kSlots; ++slot) {
-            if (s.Slot_Empty[slot]) continue;
             for (const int direction : {-1, 1}) {
-                const int to = rules::positionOf(slot) + direction;
-                if (to < 0 || to > 6) continue;
-                if (s.Slot_Empty[rules::slotIndex(rules::rowOf(slot), to)]) {
-                    moves.emplace_back(slot, direction);
-                }
+                if (slides(s, slot, direction)) moves.emplace_back(slot, direction);
             }
         }
         if (moves.empty()) return false;
@@ -714,13 +717,8 @@ private:
             if (position == 0 || position == 6) {
                 moves.emplace_back(slot, m_rng.chance(0.5) ? -2 : 2);
             }
-            if (play->Slot_Empty[slot]) continue;
             for (const int direction : {-1, 1}) {
-                const int to = position + direction;
-                if (to >= 0 && to <= 6 &&
-                    play->Slot_Empty[rules::slotIndex(rules::rowOf(slot), to)]) {
-                    moves.emplace_back(slot, direction);
-                }
+                if (slides(*play, slot, direction)) moves.emplace_back(slot, direction);
             }
         }
         const auto [slot, direction] = moves[m_rng.below(static_cast<int>(moves.size()))];

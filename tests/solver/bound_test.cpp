@@ -205,8 +205,8 @@ TEST(HeldSidesTest, KeptUpToDateAlongRandomPlay) {
             [&](const Move& m, const Position& now, const HeldSides& after, const HeldSides& before,
                 const HeldSlide* slide) {
                 if (slide != nullptr) {
-                    EXPECT_EQ(heldEstimateAfter(before, testing::patternsOf(now), slide->row,
-                                                slide->colour, slide->fromPlace, slide->toPlace),
+                    EXPECT_EQ(heldEstimateAfter(before, rowPatterns(now), slide->row, slide->colour,
+                                                slide->fromPlace, slide->toPlace),
                               heldEstimate(after));
                 }
                 const HeldSides fresh = heldSides(now, after.split);

@@ -13,12 +13,6 @@
 
 namespace rs::game::solver::testing {
 
-inline RowPatterns patternsOf(const Position& p) {
-    RowPatterns patterns{};
-    for (int row = 1; row <= rules::kRows; ++row) patterns[row - 1] = patternWord(p, row);
-    return patterns;
-}
-
 /// What a slide of the play did, for a check to redo it: its ball's colour and places.
 struct HeldSlide {
     int row = 0;
@@ -43,7 +37,8 @@ void playHeld(Position& p, HeldSides& held, std::mt19937& random, int moves, Aft
             const HeldSlide slide{m.row, p.cell[from], placeOf(from, p.leftShift, p.rightShift),
                                   placeOf(to, p.leftShift, p.rightShift)};
             ASSERT_TRUE(apply(p, m));
-            heldAfter(held, patternsOf(p), slide.row, slide.colour, slide.fromPlace, slide.toPlace);
+            heldAfter(held, rowPatterns(p), slide.row, slide.colour, slide.fromPlace,
+                      slide.toPlace);
             after(m, p, held, before, &slide);
         } else {
             ASSERT_TRUE(apply(p, m));
